@@ -1,0 +1,28 @@
+# Cross-compiles Tavrel.dll and its tests for 32-bit Windows with MinGW-w64.
+# CTest runs the test programs under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(TAVREL_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${TAVREL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TAVREL_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${TAVREL_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TAVREL_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# NtCurrentTeb() reads fs:0x18; GCC 12 takes a constant address that low for
+# a null pointer and warns (-Warray-bounds) unless told pages may be smaller.
+set(CMAKE_C_FLAGS_INIT --param=min-pagesize=0)
+set(CMAKE_CXX_FLAGS_INIT --param=min-pagesize=0)
+
+# The GCC runtime, libstdc++ and winpthread go inside every binary, so that a
+# DLL copied alone beside a host is enough.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
+set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
