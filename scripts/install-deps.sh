@@ -24,6 +24,9 @@ if $want_windows; then
   command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686)
   command -v wine >/dev/null || missing+=(wine)
   dpkg -s wine32:i386 >/dev/null 2>&1 || missing+=(wine32:i386)
+  # Tavrel.lib, and the MSVC-ABI host that links it
+  command -v llvm-dlltool-14 >/dev/null || missing+=(llvm-14)
+  command -v lld-link-14 >/dev/null || missing+=(lld-14)
 fi
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0

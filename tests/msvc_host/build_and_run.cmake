@@ -1,0 +1,40 @@
+# Builds the MSVC-ABI host and plug-in with clang and lld-link (no C run-time,
+# no Windows SDK), links the host against the shipped Tavrel.lib with
+# lld-link's default options, and runs it under the emulator beside
+# Tavrel.dll. Run as:
+# cmake -DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DINCLUDE=<Tavrel headers>
+#       -DLIBRARY=<Tavrel.lib> -DDLL=<Tavrel.dll> -DSOURCE=<this folder>
+#       -DWORK=<scratch folder> -DEMULATOR=<"|"-separated> -P build_and_run.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/WebPlugins)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output
+                  WORKING_DIRECTORY ${WORK})
+  if(failed)
+    message(FATAL_ERROR "${ARGN}\nfailed (${failed}):\n${output}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+set(compile ${CLANG} --target=i686-pc-windows-msvc -ffreestanding
+            -fno-builtin -O1 -Wall -Wextra -Werror -I${SOURCE}/stand_in
+            -I${INCLUDE} -c)
+run(${compile} ${SOURCE}/host.c -o host.obj)
+run(${compile} ${SOURCE}/plugin.c -o plugin.obj)
+run(${DLLTOOL} -m i386 -k -d ${SOURCE}/kernel32.def -l kernel32.lib)
+run(${LLD_LINK} /entry:start /subsystem:console /nodefaultlib /out:host.exe
+    host.obj ${LIBRARY} kernel32.lib)
+run(${LLD_LINK} /dll /noentry /nodefaultlib /out:WebPlugins/msvc.dll
+    plugin.obj)
+file(COPY ${DLL} DESTINATION ${WORK})
+
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${WORK}/host.exe RESULT_VARIABLE failed
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors
+                WORKING_DIRECTORY ${WORK})
+message(STATUS "${output}")
+if(failed OR NOT output MATCHES "every check passed")
+  message(FATAL_ERROR "the MSVC-ABI host failed (${failed}):\n${output}")
+endif()

@@ -1,0 +1,36 @@
+/* A host built with an MSVC-ABI toolchain and no C run-time: its own entry
+ * point, kernel32 only, and the shipped Tavrel.lib. It checks a routed
+ * result, E_PLUGIN_NOTFOUND and the identifier word, says so on standard
+ * output and exits 0 when all hold. */
+#include "Tavrel.h"
+
+static void say(const char *text) {
+  DWORD length = 0, written;
+  while (text[length])
+    ++length;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, 0);
+}
+
+static unsigned check(int holds, const char *what) {
+  say(holds ? "ok: " : "FAILED: ");
+  say(what);
+  say("\n");
+  return holds ? 0u : 1u;
+}
+
+void start(void) {
+  unsigned failures = 0;
+  failures += check(InitializeTavrel() == S_OK, "InitializeTavrel is S_OK");
+  failures += check(ReFresh("https://feeds.msvc.example/") == 0x4D5643,
+                    "ReFresh reaches the plug-in and brings its result");
+  failures +=
+      check(GetRSSContent("https://elsewhere.example/") == E_PLUGIN_NOTFOUND,
+            "an unclaimed address is E_PLUGIN_NOTFOUND");
+  failures += check(GetPluginIdentifier() == 0x40u, "the identifier word");
+  failures += check(UninitializeTavrel() == S_OK, "UninitializeTavrel");
+  failures += check(ReFresh("https://feeds.msvc.example/") == E_PLUGIN_NOTFOUND,
+                    "nothing routes after teardown");
+  if (!failures)
+    say("msvc host: every check passed\n");
+  ExitProcess(failures);
+}
