@@ -97,6 +97,11 @@ typedef int32_t TavrelResult;
 /* No plug-in key occurs in the address. */
 #define E_PLUGIN_NOTFOUND ((TavrelResult)0x800805EFL)
 
+/* The structured exception (Windows) that a C++ exception leaving a plug-in
+ * built by tavrel_add_plugin() becomes; its one argument points to the
+ * exception's what() text. */
+#define TAVREL_CXX_EXCEPTION 0xE0435458UL
+
 /* Types that host and plug-ins share and Tavrel only passes on. Their layouts
  * and values are theirs to define: the host defines the three structures (and,
  * outside Windows, what a property page handle points to). */

@@ -25,11 +25,15 @@
  * (see Tavrel.h for the lifecycle calls it refuses), through a pointer it
  * looked up at run time: this header does not declare them.
  *
- * Exceptions: a C++ exception that a plug-in built with tavrel_add_plugin()
- * lets out of an entry point reaches Tavrel as the platform's own: on Windows,
- * the kit turns it into a structured exception (code 0xE0435458), which ends
- * a scan with E_FAIL and which the host can handle elsewhere. A plug-in built
- * without the kit must not let one out: across MinGW modules it ends the host.
+ * Exceptions. On Linux a C++ exception that leaves an entry point unwinds into
+ * Tavrel: out of GetPluginInfo it ends the scan with E_FAIL, out of any other
+ * entry point it reaches the host. On Windows no C++ exception can cross from
+ * a MinGW plug-in's run-time into another module: a plug-in built with C++
+ * sources by tavrel_add_plugin() turns one into the structured exception
+ * TAVREL_CXX_EXCEPTION (its one argument: the what() text), which ends a scan
+ * with E_FAIL like a processor fault and which a host can handle around the
+ * other calls. A plug-in built otherwise must let no C++ exception out of an
+ * entry point: std::terminate would end the host process.
  *
  * This header includes Tavrel.h for the result codes and the types host and
  * plug-ins share, without the host's exports; a translation unit includes

@@ -13,6 +13,8 @@
 // exceptions unwind with DWARF tables and register nothing on the chain; the
 // set-jump/long-jump exception model registers a record in every frame with
 // a destructor, which the jump would leave behind.
+#include <malloc.h>
+
 #include "platform.h"
 #include "seh.h"
 
@@ -27,6 +29,7 @@ struct GuardFrame {
   // The registration record the handler receives as its establisher frame.
   EXCEPTION_REGISTRATION_RECORD registration;
   void *resume[5]; // __builtin_setjmp buffer
+  DWORD code;      // the exception that ended the scan
 };
 
 EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
@@ -34,6 +37,7 @@ EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
   if (seh::unwinding(exception))
     return ExceptionContinueSearch;
   auto *frame = static_cast<GuardFrame *>(establisher);
+  frame->code = exception->ExceptionCode;
   // Lets the handlers registered inside the scan clean up and drops them, so
   // that the chain's head is this guard's record again.
   RtlUnwind(establisher, nullptr, exception, nullptr);
@@ -55,6 +59,10 @@ bool run_guarded(void (*body)(void *), void *context) {
   GuardFrame frame;
   if (__builtin_setjmp(frame.resume)) {
     seh::pop(frame.registration);
+    // An overflow used up the thread's stack guard page; without a new one
+    // the next overflow on this thread would end the process.
+    if (frame.code == EXCEPTION_STACK_OVERFLOW)
+      _resetstkoflw();
     return false;
   }
   seh::push(frame.registration, end_scan);

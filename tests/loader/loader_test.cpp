@@ -22,6 +22,21 @@ namespace {
 const void *exception_chain() {
   return reinterpret_cast<NT_TIB *>(NtCurrentTeb())->ExceptionList;
 }
+
+// Whether this thread's stack still has a guard page, without which the next
+// stack overflow on it ends the process instead of raising an exception.
+bool stack_has_guard_page() {
+  auto *thread = reinterpret_cast<NT_TIB *>(NtCurrentTeb());
+  MEMORY_BASIC_INFORMATION region;
+  VirtualQuery(thread->StackLimit, &region, sizeof region);
+  for (auto *at = static_cast<char *>(region.AllocationBase);
+       at < static_cast<char *>(thread->StackBase); at += region.RegionSize) {
+    VirtualQuery(at, &region, sizeof region);
+    if (region.Protect & PAGE_GUARD)
+      return true;
+  }
+  return false;
+}
 #endif
 
 using Strings = std::vector<std::string>;
@@ -118,8 +133,9 @@ TEST_F(ScanTest, APluginWrittenInCIsBoundByItsPlainNames) {
   EXPECT_EQ(ReFresh("http://c-plugin.example/"), E_PLUGIN_NOTIMPL);
 }
 
-// A plug-in that raises while it is being loaded: a C++ exception on Linux,
-// a processor fault or a structured exception on Windows.
+// A plug-in that raises while it is being loaded: a C++ exception (on
+// Windows only from a plug-in built with the kit), a processor fault, a
+// structured exception or a stack overflow (Windows).
 class FailingLoadTest : public PluginFolderTest,
                         public ::testing::WithParamInterface<const char *> {};
 
@@ -129,6 +145,9 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
   install(failing, "2_" + failing);
   install("beta", "3_beta");
   EXPECT_EQ(InitializeTavrel(), E_FAIL);
+#if defined(_WIN32)
+  EXPECT_TRUE(stack_has_guard_page());
+#endif
   EXPECT_EQ(
       take_log(),
       (Strings{"alpha loaded", "alpha.GetPluginInfo(268,zeroed)",
@@ -150,12 +169,15 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
 #if defined(_WIN32)
   EXPECT_EQ(exception_chain(), handlers)
       << "the guard leaves the thread's handler chain as it found it";
+  EXPECT_TRUE(stack_has_guard_page());
 #endif
 }
 
 #if defined(_WIN32)
+// The test scans twice, so the overflow happens twice on the same thread.
 INSTANTIATE_TEST_SUITE_P(Windows, FailingLoadTest,
-                         ::testing::Values("faulter", "raiser"));
+                         ::testing::Values("faulter", "raiser", "overflower",
+                                           "kit_thrower"));
 
 TEST_F(ScanTest, APluginThatHandlesItsOwnFaultIsAccepted) {
   install("recoverer", "1_recoverer");
@@ -169,7 +191,8 @@ TEST_F(ScanTest, APluginThatHandlesItsOwnFaultIsAccepted) {
   EXPECT_EQ(ReFresh("blog"), 0x10A);
 }
 #else
-INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest, ::testing::Values("thrower"));
+INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest,
+                         ::testing::Values("thrower", "kit_thrower"));
 #endif
 
 class RoutingTest : public PluginFolderTest {};

@@ -13,9 +13,9 @@
 namespace probe {
 namespace {
 
-// The platform's exit code of a child that a kit plug-in's C++ exception
-// ended (Windows).
-constexpr const char *kCxxExceptionEnding = "0xe0435458";
+// How a child ends that a kit plug-in's C++ exception ended (Windows).
+const std::string kCxxExceptionEnding =
+    "unhandled exception " + hex(TAVREL_CXX_EXCEPTION);
 
 } // namespace
 
@@ -94,15 +94,14 @@ Outcome check_file(const std::string &file, unsigned timeout_seconds) {
   if (!child.started) {
     problems.push(Node::text("the check could not start"));
   } else if (fact("stage") != "done") {
-    std::string stage = fact("stage");
-    if (child.how.find(kCxxExceptionEnding) != std::string::npos)
-      problems.push(Node::text("a C++ exception escaped " + stage));
-    problems.push(Node::text("stopped (" + child.how + ") during " + stage));
+    problems.push(
+        Node::text("stopped (" + child.how + ") during " + fact("stage")));
   }
   if (fact("not_a_file") == "yes")
     problems.push(Node::text("not a regular file (a FIFO, socket or "
                              "device): Tavrel passes over it"));
-  if (report.facts.count("exception")) {
+  if (report.facts.count("exception") ||
+      child.how.find(kCxxExceptionEnding) != std::string::npos) {
     std::string what = fact("exception");
     problems.push(Node::text("a C++ exception escaped GetPluginInfo" +
                              (what.empty() ? "" : ": " + what)));

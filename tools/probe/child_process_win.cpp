@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Tavrel.h"
 #include "child_process.h"
 
 namespace probe {
@@ -33,7 +34,14 @@ std::string quoted(const std::string &argument) {
   return text + "\"";
 }
 
-LONG WINAPI end_on_crash(EXCEPTION_POINTERS *) {
+// Ends the child at once, after telling the parent what a kit plug-in's C++
+// exception said.
+LONG WINAPI end_on_crash(EXCEPTION_POINTERS *pointers) {
+  const EXCEPTION_RECORD &exception = *pointers->ExceptionRecord;
+  if (exception.ExceptionCode == TAVREL_CXX_EXCEPTION &&
+      exception.NumberParameters >= 1 && exception.ExceptionInformation[0])
+    tell_parent("exception", reinterpret_cast<const char *>(
+                                 exception.ExceptionInformation[0]));
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
