@@ -1,5 +1,6 @@
-# Cross-compiles Tavrel.dll and its tests for 32-bit Windows with MinGW-w64.
-# CTest runs the test programs under Wine.
+# Cross-compiles for 32-bit Windows with MinGW-w64: Tavrel.dll and its tests,
+# and, installed with Tavrel's CMake package, hosts and plug-ins built against
+# it. CTest runs the test programs under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -12,7 +13,10 @@ set(CMAKE_FIND_ROOT_PATH /usr/${TAVREL_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages also outside the MinGW root, so that CMAKE_PREFIX_PATH finds an
+# installed Tavrel; a package for another architecture is refused by its
+# version file (it records the pointer size).
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # The GCC runtime, libstdc++ and winpthread go inside every binary, so that a
 # DLL copied alone beside a host is enough.

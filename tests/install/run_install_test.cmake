@@ -1,7 +1,8 @@
 # Installs the built Tavrel into a fresh prefix, builds the consumer project
 # against it and runs its host. Run as:
 # cmake -DBUILD=<Tavrel build> -DWORK=<scratch dir> -DSOURCE=<consumer dir>
-#       [-DTOOLCHAIN=<file>] [-DEMULATOR=<"|"-separated>] [-DSANITIZE=ON] -P
+#       [-DTOOLCHAIN=<toolchain file's name in the package>]
+#       [-DEMULATOR=<"|"-separated>] [-DSANITIZE=ON] -P
 set(prefix ${WORK}/prefix)
 set(consumer ${WORK}/consumer)
 file(REMOVE_RECURSE ${WORK})
@@ -17,18 +18,16 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
 set(configure -S ${SOURCE} -B ${consumer} -DCMAKE_BUILD_TYPE=Release)
+list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
 if(TOOLCHAIN)
-  # A cross build finds packages only under its root path: name the
-  # package's folder.
-  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-       -DTavrel_DIR=${prefix}/lib/cmake/Tavrel)
-else()
-  list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
+  # The toolchain file installed with the package, as a host author uses it.
+  list(APPEND configure
+       -DCMAKE_TOOLCHAIN_FILE=${prefix}/lib/cmake/Tavrel/${TOOLCHAIN})
 endif()
 if(SANITIZE)
   # A sanitized Tavrel needs the sanitizer runtime in the host too.
   set(flags -fsanitize=address,undefined)
-  list(APPEND configure -DCMAKE_C_FLAGS=${flags}
+  list(APPEND configure -DCMAKE_C_FLAGS=${flags} -DCMAKE_CXX_FLAGS=${flags}
        -DCMAKE_EXE_LINKER_FLAGS=${flags} -DCMAKE_MODULE_LINKER_FLAGS=${flags})
 endif()
 run(${CMAKE_COMMAND} ${configure})
