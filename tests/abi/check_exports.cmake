@@ -1,10 +1,17 @@
 # Checks that a built Tavrel exports exactly the fourteen functions, by their
-# plain names, and that a Windows build imports system DLLs only.
-# Run as: cmake -DLIBRARY=... -DFORMAT=elf|pe -DTOOL=nm|objdump -P
-set(expected
-  DeleteRSSFeed FillSheetPage GetLoginInfo GetPluginIdentifier GetRSSContent
-  GetRSSFeedInfo InitializeTavrel ParseFinalURL ReFresh SetCallbackInterface
-  SetLoginInfo SetRSSFeedInfo StartTavrel UninitializeTavrel)
+# plain names, and that a Windows build imports system DLLs only; with
+# -DPROGRAM=ON, that a Windows program (which carries the library's code)
+# exports nothing.
+# Run as: cmake -DLIBRARY=... -DFORMAT=elf|pe -DTOOL=nm|objdump [-DPROGRAM=ON]
+#         -P check_exports.cmake
+if(PROGRAM)
+  set(expected "")
+else()
+  set(expected
+    DeleteRSSFeed FillSheetPage GetLoginInfo GetPluginIdentifier GetRSSContent
+    GetRSSFeedInfo InitializeTavrel ParseFinalURL ReFresh SetCallbackInterface
+    SetLoginInfo SetRSSFeedInfo StartTavrel UninitializeTavrel)
+endif()
 
 if(FORMAT STREQUAL "elf")
   execute_process(COMMAND ${TOOL} -D --defined-only --format=posix ${LIBRARY}
@@ -41,4 +48,4 @@ list(SORT names)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports of ${LIBRARY}:\n  ${names}\nexpected:\n  ${expected}")
 endif()
-message(STATUS "${LIBRARY} exports exactly the ${FORMAT} names expected")
+message(STATUS "${LIBRARY} exports exactly the names expected: ${expected}")
