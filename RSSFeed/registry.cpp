@@ -6,15 +6,16 @@ namespace tavrel {
 
 Registry::~Registry() = default;
 
-// Measured with bench/routing_bench.cpp (glibc's strstr, x86-64): the walk
-// costs each key about 4 ns plus 0.0125 ns per address byte, the index about
-// 15 ns plus 0.7 ns per byte, so the walk wins past
-// (4 k - 15) / (0.7 - 0.0125 k) bytes for k keys, and never from 48 keys on.
+// Measured with bench/routing_bench.cpp (glibc's strstr, x86-64, the worst
+// of hit and miss): the walk costs each key about 4.7 ns plus 0.015 ns per
+// address byte, the index about 53 ns plus 0.94 ns per byte, so the walk wins
+// past (4.7 k - 53) / (0.94 - 0.015 k) bytes for k keys, and hardly ever from
+// 60 keys on.
 std::size_t index_beats_walk_below(std::size_t keys) {
   if (keys >= kIndexedTableSize)
     return SIZE_MAX;
-  const double per_key = 4.0, per_key_byte = 0.0125;
-  const double index_start = 15.0, index_byte = 0.7;
+  const double per_key = 4.7, per_key_byte = 0.015;
+  const double index_start = 53.0, index_byte = 0.94;
   const double gain = per_key * keys - index_start;
   return gain <= 0 ? 0
                    : static_cast<std::size_t>(

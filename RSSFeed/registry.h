@@ -78,7 +78,7 @@ private:
 };
 
 // From this many keys on the index beats the walk on addresses of any length.
-constexpr std::size_t kIndexedTableSize = 48;
+constexpr std::size_t kIndexedTableSize = 60;
 
 // The longest address on which the index beats the walk over keys keys.
 std::size_t index_beats_walk_below(std::size_t keys);

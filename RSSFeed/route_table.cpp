@@ -13,39 +13,63 @@ void RouteTable::add(std::string_view key, PluginRecord *record) {
   pending_.push_back(route);
 }
 
+namespace {
+
+// The first eight bytes of a key as a big-endian number, NUL padded (keys hold
+// no NUL): keys with different heads compare as their heads do.
+std::uint64_t head_of(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head =
+        head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
+
+} // namespace
+
 void RouteTable::commit() {
   // Live keys in key order; of equal keys the earliest registration first:
-  // committed keys were all registered before the pending ones.
-  std::vector<const Route *> order;
+  // committed keys were all registered before the pending ones, and the sort
+  // of the pending ones is stable. Each entry carries its key's head, so
+  // that most comparisons are one integer comparison.
+  struct SortEntry {
+    std::uint64_t head;
+    const Route *route;
+  };
+  auto by_key = [&](const SortEntry &a, const SortEntry &b) {
+    if (a.head != b.head)
+      return a.head < b.head;
+    // Equal heads of keys shorter than eight bytes mean equal keys.
+    return a.route->length >= 8 && text_of(*a.route) < text_of(*b.route);
+  };
+  std::vector<SortEntry> order;
   order.reserve(sorted_.size() + pending_.size());
   for (const Route &route : sorted_)
     if (!route.record->unloaded)
-      order.push_back(&route);
-  const auto committed_end = order.size();
+      order.push_back({head_of(text_of(route)), &route});
+  const auto committed_end =
+      order.begin() + static_cast<std::ptrdiff_t>(order.size());
   for (const Route &route : pending_)
     if (!route.record->unloaded)
-      order.push_back(&route);
-  auto by_key = [&](const Route *a, const Route *b) {
-    return text_of(*a) < text_of(*b);
-  };
-  std::stable_sort(order.begin() + committed_end, order.end(), by_key);
-  std::inplace_merge(order.begin(), order.begin() + committed_end, order.end(),
-                     by_key);
+      order.push_back({head_of(text_of(route)), &route});
+  std::stable_sort(committed_end, order.end(), by_key);
+  std::inplace_merge(order.begin(), committed_end, order.end(), by_key);
 
-  std::string text;
+  std::string new_text;
   std::vector<Route> sorted;
   sorted.reserve(order.size());
   std::string_view previous;
-  for (const Route *route : order) {
-    std::string_view key = text_of(*route);
+  for (const SortEntry &entry : order) {
+    const Route &route = *entry.route;
+    std::string_view key = text_of(route);
     if (!sorted.empty() && key == previous)
       continue;
     previous = key;
-    sorted.push_back({static_cast<std::uint32_t>(text.size()), route->length,
-                      route->record});
-    text.append(key).push_back('\0');
+    sorted.push_back({static_cast<std::uint32_t>(new_text.size()), route.length,
+                      route.record});
+    new_text.append(key).push_back('\0');
   }
-  text_.swap(text);
+  text_.swap(new_text);
   sorted_.swap(sorted);
   pending_.clear();
 }
