@@ -16,6 +16,11 @@ command -v clang-format >/dev/null || missing+=(clang-format)
 [[ -f /usr/src/googletest/googletest/CMakeLists.txt ]] || missing+=(googletest)
 [[ -f /usr/share/publicsuffix/public_suffix_list.dat ]] || missing+=(publicsuffix)
 command -v valgrind >/dev/null || missing+=(valgrind)
+# the packages and the tests that build against them
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v file >/dev/null || missing+=(file)
+command -v unzip >/dev/null || missing+=(unzip)
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)

@@ -17,28 +17,21 @@ check_formatting() {
 }
 step "the formatting check" check_formatting
 
-# run_suite NAME TARGET TESTS CMAKE-ARGS...: builds TARGET (all) in
-# build/NAME and runs the tests matching TESTS (all: .).
+# run_suite PRESET: configures, builds and tests build/PRESET with the
+# presets of that name (CMakePresets.json).
 run_suite() {
-  local name=$1 target=$2 tests=$3
-  shift 3
+  local name=$1
   echo "== $name"
-  step "configuring the $name build" \
-    cmake -S . -B "build/$name" -DTAVREL_WARNINGS_AS_ERRORS=ON "$@"
-  step "building the $name suite" \
-    cmake --build "build/$name" -j"$jobs" --target "$target"
-  shown_step "the $name suite" \
-    ctest --test-dir "build/$name" --output-on-failure -R "$tests"
+  step "configuring the $name build" cmake --preset "$name"
+  step "building the $name suite" cmake --build --preset "$name" -j"$jobs"
+  shown_step "the $name suite" ctest --preset "$name"
 }
 
-run_suite linux all . -DCMAKE_BUILD_TYPE=Release
-run_suite sanitize all . -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
-run_suite tsan tavrel_threads_tests '^threads$' -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVREL_TSAN=ON
-run_suite fuzz tavrel_route_fuzzer '^fuzz_' -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVREL_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+run_suite linux
+run_suite sanitize
+run_suite tsan
+run_suite fuzz
 
 source scripts/wine-session.sh
-run_suite win32 all . -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+run_suite win32
 echo "== all tests passed"

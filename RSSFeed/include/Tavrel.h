@@ -62,6 +62,17 @@
 #endif
 #endif
 
+/* The version of this header, and of the library built with it. The build
+ * takes the project's version from these lines. */
+#define TAVREL_VERSION_MAJOR 1
+#define TAVREL_VERSION_MINOR 0
+#define TAVREL_VERSION_PATCH 0
+#define TAVREL_VERSION "1.0.0"
+/* One number for comparisons: MAJOR * 1000000 + MINOR * 1000 + PATCH. */
+#define TAVREL_VERSION_NUMBER                                                  \
+  (TAVREL_VERSION_MAJOR * 1000000L + TAVREL_VERSION_MINOR * 1000L +            \
+   TAVREL_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -3,7 +3,7 @@
 # -DPROGRAM=ON, that a Windows program (which carries the library's code)
 # exports nothing.
 # Run as: cmake -DLIBRARY=... -DFORMAT=elf|pe -DTOOL=nm|objdump [-DPROGRAM=ON]
-#         -P check_exports.cmake
+#         [-DMAJOR=<major version: ELF symbol versions>] -P check_exports.cmake
 if(PROGRAM)
   set(expected "")
 else()
@@ -20,7 +20,11 @@ if(FORMAT STREQUAL "elf")
   set(names "")
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^\n?([^ ]+) .*" "\\1" name "${entry}")
-    list(APPEND names ${name})
+    # Every export belongs to the version node of libTavrel.so.1.
+    if(NOT name MATCHES "^([^@]+)@@TAVREL_${MAJOR}$")
+      message(FATAL_ERROR "${LIBRARY}: ${name} is not in version TAVREL_${MAJOR}")
+    endif()
+    list(APPEND names ${CMAKE_MATCH_1})
   endforeach()
 else()
   execute_process(COMMAND ${TOOL} -p ${LIBRARY}

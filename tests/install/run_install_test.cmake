@@ -1,41 +1,220 @@
-# Installs the built Tavrel into a fresh prefix, builds the consumer project
-# against it and runs its host. Run as:
-# cmake -DBUILD=<Tavrel build> -DWORK=<scratch dir> -DSOURCE=<consumer dir>
+# Puts the built Tavrel where a user gets it from, then builds two consumers
+# against it and runs their hosts: the CMake project in consumer/
+# (find_package, tavrel_add_plugin) and the Makefile in makefile/ (pkg-config
+# alone). Run as:
+# cmake -DMODE=install|package -DBUILD=<Tavrel build> -DWORK=<scratch dir>
+#       -DSOURCE=<this folder> -DCC=<C compiler> -DOBJDUMP=<objdump>
 #       [-DTOOLCHAIN=<toolchain file's name in the package>]
-#       [-DEMULATOR=<"|"-separated>] [-DSANITIZE=ON] -P
-set(prefix ${WORK}/prefix)
-set(consumer ${WORK}/consumer)
+#       [-DEMULATOR=<"|"-separated>] [-DSANITIZE=ON] -P run_install_test.cmake
+#   install: cmake --install into a fresh prefix.
+#   package: the packages cpack makes, unpacked (dpkg-deb -x, unzip); on Linux
+#            as root, also installed with dpkg -i, then removed again.
+#   system:  against the Tavrel installed in the system (the package mode's
+#            second half).
 file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+if(TOOLCHAIN)
+  set(exe .exe)
+  set(plugin .dll)
+else()
+  set(exe "")
+  set(plugin .so)
+endif()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed
                   OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(failed)
-    message(FATAL_ERROR "${ARGN}\nfailed (${failed}):\n${output}")
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command}\nfailed (${failed}):\n${output}")
   endif()
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-set(configure -S ${SOURCE} -B ${consumer} -DCMAKE_BUILD_TYPE=Release)
-list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
+function(expect_host_output host)
+  get_filename_component(folder ${host} DIRECTORY)
+  execute_process(COMMAND ${emulator} ${host} RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output
+                  WORKING_DIRECTORY ${folder})
+  message(STATUS "${host}:\n${output}")
+  if(failed OR NOT output MATCHES "host reached the plug-in through Tavrel")
+    message(FATAL_ERROR "${host} failed (${failed}):\n${output}")
+  endif()
+endfunction()
+
+# The names a module exports, sorted.
+function(exported_names file result)
+  if(TOOLCHAIN)
+    run(${OBJDUMP} -p ${file})
+    # The name table's lines: "\t[   n] Name".
+    string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_]*\n" entries
+           "${output}")
+    list(TRANSFORM entries REPLACE "^\t\\[ *[0-9]+\\] ([^\n]+)\n$"
+         "\\1")
+  else()
+    run(nm -D --defined-only --format=posix ${file})
+    string(REGEX MATCHALL "(^|\n)[^ \n]+ [TWDBRV]" entries "${output}")
+    list(TRANSFORM entries REPLACE "^\n?([^ ]+) .*" "\\1")
+  endif()
+  list(SORT entries)
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+function(expect_stripped file)
+  if(TOOLCHAIN)
+    run(${OBJDUMP} -h ${file})
+  else()
+    run(readelf -S ${file})
+  endif()
+  if(output MATCHES "\\.(debug_|symtab)")
+    message(FATAL_ERROR "${file} is not stripped:\n${output}")
+  endif()
+endfunction()
+
+# Builds and runs both consumers against the Tavrel in prefix; an empty
+# prefix means the system's own folders.
+function(consume prefix name)
+  set(consumer ${WORK}/${name}-cmake)
+  set(configure -S ${SOURCE}/consumer -B ${consumer} -DCMAKE_BUILD_TYPE=Release)
+  if(prefix)
+    list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
+  endif()
+  if(TOOLCHAIN)
+    # The toolchain file installed with the package, as a host author uses it.
+    file(GLOB_RECURSE toolchain ${prefix}/${TOOLCHAIN})
+    list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${toolchain})
+  endif()
+  if(SANITIZE)
+    # A sanitized Tavrel needs the sanitizer runtime in the host too.
+    set(flags -fsanitize=address,undefined)
+    list(APPEND configure -DCMAKE_C_FLAGS=${flags} -DCMAKE_CXX_FLAGS=${flags}
+         -DCMAKE_EXE_LINKER_FLAGS=${flags} -DCMAKE_MODULE_LINKER_FLAGS=${flags})
+  endif()
+  run(${CMAKE_COMMAND} ${configure})
+  run(${CMAKE_COMMAND} --build ${consumer})
+  expect_host_output(${consumer}/host${exe})
+
+  # The Makefile consumer, through the package's pkg-config file.
+  set(made ${WORK}/${name}-make)
+  file(COPY ${SOURCE}/makefile/ ${SOURCE}/consumer/selfcall_plugin.c
+       DESTINATION ${made})
+  set(make_env PKG_CONFIG_PATH=)
+  if(prefix)
+    file(GLOB_RECURSE pc_file ${prefix}/tavrel.pc)
+    get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+    # Only the package's own file, not the build machine's.
+    set(make_env PKG_CONFIG_LIBDIR=${pc_dir})
+    run(env ${make_env} pkg-config --variable=libdir tavrel)
+    string(STRIP "${output}" libdir)
+  endif()
+  set(host_ldflags "")
+  if(TOOLCHAIN)
+    set(host_ldflags -static)
+  elseif(prefix)
+    set(host_ldflags -Wl,-rpath,${libdir})
+  endif()
+  set(make_args CC=${CC} PLUGIN=${plugin} EXE=${exe})
+  if(SANITIZE)
+    list(APPEND make_args "CFLAGS=-O1 -fsanitize=address,undefined")
+    string(APPEND host_ldflags " -fsanitize=address,undefined")
+  endif()
+  run(env ${make_env} make -C ${made} ${make_args}
+      "HOST_LDFLAGS=${host_ldflags}")
+  if(TOOLCHAIN)
+    file(GLOB dll ${prefix}/bin/Tavrel.dll)
+    file(COPY ${dll} DESTINATION ${made})
+  else()
+    run(readelf -d ${made}/host)
+    if(NOT output MATCHES "NEEDED\\)[^\n]*\\[libTavrel\\.so\\.1\\]")
+      message(FATAL_ERROR "the host does not record libTavrel.so.1:\n${output}")
+    endif()
+  endif()
+  expect_host_output(${made}/host${exe})
+  exported_names(${made}/WebPlugins/selfcall${plugin} names)
+  if(NOT names STREQUAL "GetPluginInfo;GetRSSContent;ReFresh")
+    message(FATAL_ERROR "the plug-in built with the pkg-config flags exports "
+                        "${names}, not its three entry points")
+  endif()
+endfunction()
+
+if(MODE STREQUAL "system")
+  consume("" system)
+  return()
+endif()
+
+if(MODE STREQUAL "install")
+  set(prefix ${WORK}/prefix)
+  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+  consume(${prefix} installed)
+  return()
+endif()
+
+# The packages.
+run(cpack --config ${BUILD}/CPackConfig.cmake -B ${WORK}/packages)
+set(root ${WORK}/unpacked)
+file(MAKE_DIRECTORY ${root})
 if(TOOLCHAIN)
-  # The toolchain file installed with the package, as a host author uses it.
-  list(APPEND configure
-       -DCMAKE_TOOLCHAIN_FILE=${prefix}/lib/cmake/Tavrel/${TOOLCHAIN})
+  file(GLOB archive ${WORK}/packages/*.zip)
+  run(unzip -q ${archive} -d ${root})
+  file(GLOB prefix ${root}/*)
+  foreach(file bin/Tavrel.dll bin/tavrel-probe.exe lib/Tavrel.lib
+               lib/libTavrel.dll.a lib/Tavrel.def include/Tavrel.h
+               include/TavrelPlugin.h lib/cmake/Tavrel/TavrelConfig.cmake
+               lib/cmake/Tavrel/${TOOLCHAIN} lib/pkgconfig/tavrel.pc
+               share/tavrel/examples/CMakeLists.txt)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "the SDK archive lacks ${file}")
+    endif()
+  endforeach()
+  expect_stripped(${prefix}/bin/Tavrel.dll)
+  expect_stripped(${prefix}/bin/tavrel-probe.exe)
+  consume(${prefix} unzipped)
+  return()
 endif()
-if(SANITIZE)
-  # A sanitized Tavrel needs the sanitizer runtime in the host too.
-  set(flags -fsanitize=address,undefined)
-  list(APPEND configure -DCMAKE_C_FLAGS=${flags} -DCMAKE_CXX_FLAGS=${flags}
-       -DCMAKE_EXE_LINKER_FLAGS=${flags} -DCMAKE_MODULE_LINKER_FLAGS=${flags})
+
+file(GLOB debs ${WORK}/packages/*.deb)
+set(names "")
+foreach(deb IN LISTS debs)
+  run(dpkg-deb -f ${deb} Package Depends)
+  message(STATUS "${deb}:\n${output}")
+  string(REGEX MATCH "Package: ([^\n]+)" found "${output}")
+  list(APPEND names ${CMAKE_MATCH_1})
+  set(control_${CMAKE_MATCH_1} "${output}")
+  run(dpkg-deb -x ${deb} ${root})
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "libtavrel-dev;libtavrel1;tavrel-probe")
+  message(FATAL_ERROR "packages made: ${names}")
 endif()
-run(${CMAKE_COMMAND} ${configure})
-run(${CMAKE_COMMAND} --build ${consumer})
-string(REPLACE "|" ";" emulator "${EMULATOR}")
-file(GLOB host ${consumer}/host ${consumer}/host.exe)
-run(${emulator} ${host})
-message(STATUS "${output}")
-if(NOT output MATCHES "host reached the plug-in through Tavrel")
-  message(FATAL_ERROR "unexpected output:\n${output}")
+if(NOT control_libtavrel1 MATCHES "Depends: [^\n]*libc6"
+   OR NOT control_libtavrel-dev MATCHES "Depends: [^\n]*libtavrel1 \\(= "
+   OR NOT control_tavrel-probe MATCHES "Depends: [^\n]*libstdc\\+\\+6")
+  message(FATAL_ERROR "dependencies not as expected")
+endif()
+file(GLOB_RECURSE library ${root}/usr/lib*/libTavrel.so.1.*)
+expect_stripped(${library})
+expect_stripped(${root}/usr/bin/tavrel-probe)
+consume(${root}/usr unpacked)
+
+execute_process(COMMAND id -u OUTPUT_VARIABLE user)
+if(NOT user MATCHES "^0")
+  message(STATUS "not root: the packages are not installed with dpkg -i")
+  return()
+endif()
+execute_process(COMMAND dpkg-query -W -f=\${Status} libtavrel1
+                OUTPUT_VARIABLE status ERROR_QUIET)
+if(status MATCHES "installed")
+  message(STATUS "libtavrel1 is installed already: left as it is")
+  return()
+endif()
+# Installed as a user installs them; removed again whatever the consumers do.
+run(dpkg -i ${debs})
+execute_process(COMMAND ${CMAKE_COMMAND} -DMODE=system -DBUILD=${BUILD}
+                        -DWORK=${WORK}/system -DSOURCE=${SOURCE} -DCC=${CC}
+                        -DOBJDUMP=${OBJDUMP} -P ${CMAKE_CURRENT_LIST_FILE}
+                RESULT_VARIABLE failed)
+run(dpkg --purge tavrel-probe libtavrel-dev libtavrel1)
+if(failed)
+  message(FATAL_ERROR "the consumers failed against the installed packages")
 endif()

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Tavrel.h"
 #include "child_process.h"
 #include "probe.h"
 
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --json             print JSON\n"
     "  --timeout SECONDS  stop the work after SECONDS (default 30)\n"
     "  -h, --help         this text\n"
+    "  --version          the version of tavrel-probe and Tavrel\n"
     "\n"
     "exit status: 0 fine; 1 scan failed or skipped files it could not use,\n"
     "nothing found, no claimant, failed call, lint findings, failed check, or\n"
@@ -45,6 +47,7 @@ struct Options {
   bool json = false;
   unsigned timeout = kDefaultTimeout;
   bool help = false;
+  bool version = false;
   std::vector<std::string> words;
 };
 
@@ -65,6 +68,8 @@ std::string parse(const std::vector<std::string> &arguments, Options &options) {
       options.timeout = static_cast<unsigned>(seconds);
     } else if (argument == "-h" || argument == "--help") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument.size() > 1 && argument[0] == '-' &&
                options.words.empty()) {
       return "unknown option " + argument;
@@ -177,6 +182,10 @@ int main(int argc, char **argv) {
   std::string problem = parse(arguments, options);
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("tavrel-probe " TAVREL_VERSION);
     return 0;
   }
   if (!problem.empty())

@@ -14,9 +14,14 @@ TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetPluginInfo(PluginInfo *info) {
   return S_OK;
 }
 
+/* A helper with external linkage, as one shared between a plug-in's source
+ * files is: the plug-in must not export it. */
+TavrelResult selfcall_answer(void);
+TavrelResult selfcall_answer(void) { return 0x5E1F; }
+
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL ReFresh(const char *url) {
   (void)url;
-  return 0x5E1F;
+  return selfcall_answer();
 }
 
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetRSSContent(const char *url) {

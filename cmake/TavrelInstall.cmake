@@ -1,0 +1,89 @@
+# What `cmake --install` puts where, in three components, and the packages
+# CPack makes of them:
+#   Runtime      the shared library (libTavrel.so.1, Tavrel.dll)
+#   Development  headers, link libraries, the CMake and pkg-config files, the
+#                toolchain file and the examples
+#   Probe        tavrel-probe and its manual page
+# On Linux: the Debian packages libtavrel1, libtavrel-dev and tavrel-probe.
+# On Windows: one SDK .zip with everything.
+include(CMakePackageConfigHelpers)
+
+set(TAVREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tavrel)
+set(TAVREL_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/tavrel/examples)
+
+install(TARGETS Tavrel TavrelHeaders EXPORT TavrelTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+                NAMELINK_COMPONENT Development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES RSSFeed/include/Tavrel.h RSSFeed/include/TavrelPlugin.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+if(WIN32)
+  install(FILES ${TAVREL_DEF_FILE} ${TAVREL_MSVC_IMPORT_LIBRARY}
+          DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
+
+# The CMake package: find_package(Tavrel) from the installed tree.
+install(EXPORT TavrelTargets NAMESPACE Tavrel:: DESTINATION ${TAVREL_CMAKE_DIR}
+        COMPONENT Development)
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/TavrelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES cmake/TavrelConfig.cmake cmake/TavrelPlugin.cmake
+              cmake/tavrel_plugin_exceptions.cpp cmake/i686-w64-mingw32.cmake
+              ${PROJECT_BINARY_DIR}/TavrelConfigVersion.cmake
+        DESTINATION ${TAVREL_CMAKE_DIR} COMPONENT Development)
+
+# The pkg-config file finds the tree it lies in, wherever that was unpacked.
+file(RELATIVE_PATH TAVREL_PC_PREFIX
+     /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" TAVREL_PC_PREFIX ${TAVREL_PC_PREFIX})
+if(WIN32)
+  # With -static the linker takes only static libraries for -lTavrel; the
+  # import library by its file name is taken either way.
+  set(TAVREL_PC_LIBS "-L\${libdir} -l:libTavrel.dll.a")
+  set(TAVREL_PC_PLUGIN_CFLAGS "-fvisibility=hidden")
+  set(TAVREL_PC_PLUGIN_LDFLAGS "-shared -static")
+  set(TAVREL_PC_PLUGIN_EXTRA
+      "plugin_cxx_source=\${libdir}/cmake/Tavrel/tavrel_plugin_exceptions.cpp")
+else()
+  set(TAVREL_PC_LIBS "-L\${libdir} -lTavrel")
+  set(TAVREL_PC_PLUGIN_CFLAGS "-fPIC -fvisibility=hidden")
+  set(TAVREL_PC_PLUGIN_LDFLAGS "-shared -Wl,-Bsymbolic")
+  set(TAVREL_PC_PLUGIN_EXTRA "")
+endif()
+configure_file(cmake/tavrel.pc.in ${PROJECT_BINARY_DIR}/tavrel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tavrel.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# The examples, as a project of their own that builds against the package.
+install(DIRECTORY examples/ DESTINATION ${TAVREL_EXAMPLES_DIR}
+        COMPONENT Development)
+
+if(TARGET tavrel-probe)
+  install(TARGETS tavrel-probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT Probe)
+  install(FILES ${TAVREL_PROBE_MANUAL}
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Probe)
+endif()
+
+# Licence and changes: Debian wants them in each package's own folder.
+set(TAVREL_DEB_RUNTIME libtavrel${PROJECT_VERSION_MAJOR})
+set(TAVREL_DEB_DEVELOPMENT libtavrel-dev)
+set(TAVREL_DEB_PROBE tavrel-probe)
+if(WIN32)
+  install(FILES LICENSE CHANGELOG.md README.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+else()
+  foreach(component Runtime Development Probe)
+    string(TOUPPER ${component} upper)
+    install(FILES LICENSE DESTINATION
+            ${CMAKE_INSTALL_DATADIR}/doc/${TAVREL_DEB_${upper}}
+            RENAME copyright COMPONENT ${component})
+  endforeach()
+  install(FILES CHANGELOG.md README.md DESTINATION
+          ${CMAKE_INSTALL_DATADIR}/doc/${TAVREL_DEB_DEVELOPMENT}
+          COMPONENT Development)
+endif()
+
+include(cmake/TavrelPackages.cmake)
