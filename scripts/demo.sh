@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Try Tavrel: builds it, the example plug-ins and tavrel-probe, lays them out
-# as a host ships (WebPlugins beside the program) and runs the probe on them.
-# Installs whatever is missing.
+# Try Tavrel: builds and installs it, then builds the example host and
+# plug-ins from the installed tree against the installed library, lays them
+# out as a host ships (WebPlugins beside the program), runs the host, and
+# shows tavrel-probe's view of the same folder. Installs whatever is missing.
 #
 #   scripts/demo.sh            on Linux
 #   scripts/demo.sh windows    Tavrel.dll and the plug-ins, under Wine
@@ -10,15 +11,14 @@ cd "$(dirname "$0")/.."
 source scripts/steps.sh
 
 target=${1:-linux}
-configure=(-DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_TESTS=OFF)
+configure=(-DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_TESTS=OFF
+  -DTAVREL_BUILD_BENCHMARKS=OFF)
 run=()
-suffix=.so
 case $target in
 linux) ;;
 windows)
   configure+=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake)
   run=(wine)
-  suffix=.dll
   ;;
 *)
   echo "usage: scripts/demo.sh [linux|windows]" >&2
@@ -32,32 +32,54 @@ if [[ $target == windows ]]; then
 fi
 
 build=build/demo-build-$target
-demo=build/demo-$target
+demo=$PWD/build/demo-$target
+examples_build=build/demo-examples-$target
 step "configuring the $target build" cmake -S . -B "$build" "${configure[@]}"
 step "building Tavrel for $target" cmake --build "$build" -j"$(nproc)"
-rm -rf "$demo"
+rm -rf "$demo" "$examples_build"
 step "installing into $demo" cmake --install "$build" --prefix "$demo"
-mkdir -p "$demo/bin/WebPlugins"
-cp "$build"/examples/*"$suffix" "$demo/bin/WebPlugins/"
-echo "edition=weekend" >"$demo/bin/WebPlugins/news.conf"
 
-probe="$demo/bin/tavrel-probe"
-[[ $target == windows ]] && probe+=.exe
-show() {
+# The examples as a user builds them: from the installed tree, against the
+# installed package, then installed beside the probe.
+examples_configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$demo")
+if [[ $target == windows ]]; then
+  examples_configure+=(
+    "-DCMAKE_TOOLCHAIN_FILE=$demo/lib/cmake/Tavrel/i686-w64-mingw32.cmake")
+fi
+step "configuring the examples" cmake -S "$demo/share/tavrel/examples" \
+  -B "$examples_build" "${examples_configure[@]}"
+step "building the examples" cmake --build "$examples_build" -j"$(nproc)"
+step "installing the examples into $demo" \
+  cmake --install "$examples_build" --prefix "$demo"
+
+exe=""
+[[ $target == windows ]] && exe=.exe
+# run_shown PROGRAM ARG...: runs it in $demo/bin as a person would; its exit
+# status is shown, and left in $status.
+run_shown() {
   echo
-  echo "\$ tavrel-probe $*"
-  local status=0
-  "${run[@]}" "$probe" "$@" || status=$?
+  echo "\$ $(basename "$1") ${*:2}"
+  status=0
+  (cd "$demo/bin" && "${run[@]}" "$@") || status=$?
   [[ $status -eq 0 ]] || echo "(exit status $status)"
 }
 
-echo "Tavrel installed in $demo; plug-ins in $demo/bin/WebPlugins:"
-ls "$demo/bin/WebPlugins"
-show
-show route https://news.example.com/world/rss
-show route https://podcasts.example.net/show/42
-show route https://unknown.example/feed
-show call GetRSSContent https://news.example.com/world/rss
-show call ParseFinalURL feed://news.example.org/rss 128
-show pages
-show lint
+echo "Tavrel installed in $demo; the example host and plug-ins in $demo/bin:"
+(cd "$demo/bin" && ls -d tavrel-example-host* WebPlugins/*)
+run_shown ./tavrel-example-host$exe
+if [[ $status -ne 0 ]]; then
+  echo "$script_name: the example host failed (exit $status); its output is" \
+    "above" >&2
+  exit 1
+fi
+
+echo
+echo "What tavrel-probe makes of the same folder:"
+probe=./tavrel-probe$exe
+run_shown $probe
+run_shown $probe route https://news.example.com/world/rss
+run_shown $probe route https://podcasts.example.net/show/42
+run_shown $probe route https://unknown.example/feed
+run_shown $probe call ParseFinalURL feed://news.example.org/rss 128
+run_shown $probe pages
+run_shown $probe lint

@@ -2,10 +2,12 @@
 //
 // - GetPluginInfo claims one address key and one identifier bit.
 // - LoadConfigInfo sets up the plug-in's state; StopPlugin tears it down.
-// - SetCallbackInterface keeps the host's callback object for later use.
+// - SetCallbackInterface keeps the host's callback object, through which it
+//   tells the host about new episodes.
 // - SetRSSFeedInfo, GetRSSContent and DeleteRSSFeed are the routed calls it
 //   serves; it remembers which feeds the host asked about.
-// - CallPropertyPage offers a settings page on Windows.
+// - CallPropertyPage offers a settings page: a Windows property sheet page,
+//   or elsewhere a page of the host's kind (example_types.h).
 //
 // Build it with tavrel_add_plugin(podcast podcast_plugin.cpp).
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "TavrelPlugin.h"
+#include "example_types.h"
 
 #if defined(_WIN32)
 #include <commctrl.h>
@@ -51,11 +54,14 @@ SetCallbackInterface(IRSSFeedCallback *callback) {
   return S_OK;
 }
 
-TAVREL_PLUGIN_API TavrelResult TAVREL_CALL SetRSSFeedInfo(const char *url,
-                                                          const RSSFeedInfo *) {
+TAVREL_PLUGIN_API TavrelResult TAVREL_CALL
+SetRSSFeedInfo(const char *url, const RSSFeedInfo *feed) {
   if (!state)
     return E_FAIL; // StartTavrel has not run
+  if (!feed)
+    return E_POINTER;
   state->feeds.insert(url);
+  std::printf("podcast: %s is \"%s\"\n", url, feed->title);
   return S_OK;
 }
 
@@ -65,6 +71,8 @@ TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetRSSContent(const char *url) {
   state->feeds.insert(url);
   std::printf("podcast: would fetch the episode list of %s (%zu feeds)\n", url,
               state->feeds.size());
+  if (state->host)
+    state->host->feed_updated(state->host, url, 1);
   return S_OK;
 }
 
@@ -99,6 +107,13 @@ CallPropertyPage(HPROPSHEETPAGE *page, LanguageSetting) {
   sheet.pszTitle = "Podcasts";
   *page = CreatePropertySheetPageA(&sheet);
   return *page ? S_OK : E_FAIL;
+}
+#else
+TAVREL_PLUGIN_API TavrelResult TAVREL_CALL
+CallPropertyPage(HPROPSHEETPAGE *page, LanguageSetting) {
+  static TavrelPropSheetPage settings = {"Podcasts"};
+  *page = &settings;
+  return S_OK;
 }
 #endif
 
