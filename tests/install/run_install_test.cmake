@@ -22,15 +22,7 @@ else()
   set(plugin .so)
 endif()
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(failed)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command}\nfailed (${failed}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 function(expect_host_output host)
   get_filename_component(folder ${host} DIRECTORY)

@@ -8,15 +8,8 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/WebPlugins)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output
-                  WORKING_DIRECTORY ${WORK})
-  if(failed)
-    message(FATAL_ERROR "${ARGN}\nfailed (${failed}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+set(WORK_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 set(compile ${CLANG} --target=i686-pc-windows-msvc -ffreestanding
             -fno-builtin -O1 -Wall -Wextra -Werror -I${SOURCE}/stand_in

@@ -6,15 +6,7 @@
 #       -DSOURCE=<this folder> -DWORK=<scratch folder> -P run_subproject_test.cmake
 file(REMOVE_RECURSE ${WORK})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(failed)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command}\nfailed (${failed}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 # Tavrel's own switches set as a parent might leave them: they must stay
 # Tavrel's.
