@@ -39,8 +39,9 @@ file(RELATIVE_PATH TAVREL_PC_PREFIX
      /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" TAVREL_PC_PREFIX ${TAVREL_PC_PREFIX})
 if(WIN32)
-  # With -static the linker takes only static libraries for -lTavrel; the
-  # import library by its file name is taken either way.
+  # MinGW's own import library, by its file name: under -static, -lTavrel
+  # looks only for static-library names (and may take Tavrel.lib, which is
+  # made for MSVC-ABI linkers).
   set(TAVREL_PC_LIBS "-L\${libdir} -l:libTavrel.dll.a")
   set(TAVREL_PC_PLUGIN_CFLAGS "-fvisibility=hidden")
   set(TAVREL_PC_PLUGIN_LDFLAGS "-shared -static")
