@@ -23,6 +23,7 @@ else()
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../module_symbols.cmake)
 
 function(expect_host_output host)
   get_filename_component(folder ${host} DIRECTORY)
@@ -33,24 +34,6 @@ function(expect_host_output host)
   if(failed OR NOT output MATCHES "host reached the plug-in through Tavrel")
     message(FATAL_ERROR "${host} failed (${failed}):\n${output}")
   endif()
-endfunction()
-
-# The names a module exports, sorted.
-function(exported_names file result)
-  if(TOOLCHAIN)
-    run(${OBJDUMP} -p ${file})
-    # The name table's lines: "\t[   n] Name".
-    string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_]*\n" entries
-           "${output}")
-    list(TRANSFORM entries REPLACE "^\t\\[ *[0-9]+\\] ([^\n]+)\n$"
-         "\\1")
-  else()
-    run(nm -D --defined-only --format=posix ${file})
-    string(REGEX MATCHALL "(^|\n)[^ \n]+ [TWDBRV]" entries "${output}")
-    list(TRANSFORM entries REPLACE "^\n?([^ ]+) .*" "\\1")
-  endif()
-  list(SORT entries)
-  set(${result} "${entries}" PARENT_SCOPE)
 endfunction()
 
 function(expect_stripped file)
@@ -123,7 +106,12 @@ function(consume prefix name)
     endif()
   endif()
   expect_host_output(${made}/host${exe})
-  exported_names(${made}/WebPlugins/selfcall${plugin} names)
+  if(TOOLCHAIN)
+    module_symbols(${made}/WebPlugins/selfcall${plugin} pe ${OBJDUMP} names
+                   imports)
+  else()
+    module_symbols(${made}/WebPlugins/selfcall${plugin} elf nm names imports)
+  endif()
   if(NOT names STREQUAL "GetPluginInfo;GetRSSContent;ReFresh")
     message(FATAL_ERROR "the plug-in built with the pkg-config flags exports "
                         "${names}, not its three entry points")
