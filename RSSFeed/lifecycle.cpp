@@ -1,5 +1,7 @@
 #include "lifecycle.h"
 
+#include <string>
+
 #include "plugin_call.h"
 #include "scan.h"
 
@@ -11,11 +13,11 @@ struct Unobserved final : ScanObserver {};
 } // namespace
 
 TavrelResult load_plugins(Registry &registry) {
-  char folder[kPathCapacity];
+  std::string folder;
   if (!compose_plugin_folder(folder))
     return E_FAIL;
   Unobserved nobody;
-  return scan_folder(registry, folder, nobody);
+  return scan_folder(registry, folder.c_str(), nobody);
 }
 
 TavrelResult start_plugins(const Registry &registry) {

@@ -12,13 +12,20 @@ namespace tavrel::platform {
 using LibraryHandle = void *;
 using Proc = void (*)(void);
 
+// Paths are NUL-terminated byte strings: the file system's own bytes on
+// POSIX; UTF-8 on Windows, where the layer speaks UTF-16 to the system, so
+// that every name a folder can hold gets through, whatever the ANSI code page.
+
 // Separator between a folder and a name in a path.
 extern const char kPathSeparator;
 
-// Writes the full path of the host process's executable (not of this library)
-// as a NUL-terminated text into buffer[0..size). Returns false when the path
-// cannot be had or does not fit whole.
-bool executable_path(char *buffer, std::size_t size);
+// The longest path the platform takes, in bytes, its NUL included.
+extern const std::size_t kPathCapacity;
+
+// Sets path to the full path of the host process's executable (not of this
+// library). Returns false when the path cannot be had or is longer than
+// kPathCapacity allows.
+bool executable_path(std::string &path);
 
 enum class EntryKind {
   file,      // a regular file, or a link to one
@@ -33,11 +40,16 @@ struct DirectoryEntry {
 
 struct Search;
 
+enum class SearchStart {
+  opened,  // the search holds at least one matching entry
+  nothing, // no such folder, or no matching entry in it
+  failed,  // the folder cannot be searched (too long a path, no access, ...)
+};
+
 // Starts listing the entries of folder (a path ending in a separator) whose
 // names mark them as plug-in libraries, in the order the scan takes them.
-// Returns null when the search cannot start: no folder, no matching entry, or
-// any other failure.
-Search *open_search(const char *folder);
+// Sets search only when the result is SearchStart::opened.
+SearchStart open_search(const char *folder, Search *&search);
 
 // Yields the next entry (the first one on the first call); false at the end.
 bool next_entry(Search *search, DirectoryEntry &entry);

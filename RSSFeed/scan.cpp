@@ -1,6 +1,8 @@
 #include "scan.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "key_list.h"
 #include "plugin_call.h"
@@ -9,13 +11,14 @@ namespace tavrel {
 namespace {
 
 // Everything the scan needs outside the guarded frames, so that nothing is
-// lost when an exception ends the scan early: the search is closed after the
-// guard returns, and the path buffers own no memory.
+// lost when an exception ends the scan early: the search is closed and the
+// paths are released after the guard returns.
 struct ScanState {
   Registry *registry;
   ScanObserver *observer;
-  char folder[kPathCapacity];
-  char path[kPathCapacity];
+  const char *folder_given;
+  std::string folder;
+  std::string path;
   platform::Search *search;
   TavrelResult result;
 };
@@ -30,14 +33,13 @@ struct SearchCloser {
   }
 };
 
-// Appends text to the NUL-terminated contents of buffer[0..kPathCapacity).
-// Returns false, leaving the buffer unchanged, when the result would not fit.
-bool append(char *buffer, const char *text) {
-  std::size_t used = std::strlen(buffer);
-  std::size_t extra = std::strlen(text);
-  if (used + extra >= kPathCapacity)
+// Sets path to folder followed by name. Returns false when the result would
+// be longer than the platform takes.
+bool join(std::string &path, std::string_view folder, const char *name) {
+  std::size_t length = folder.size() + std::strlen(name);
+  if (length >= platform::kPathCapacity)
     return false;
-  std::memcpy(buffer + used, text, extra + 1);
+  path.assign(folder).append(name);
   return true;
 }
 
@@ -47,10 +49,19 @@ bool is_dot_entry(const char *name) {
 
 void scan(void *context) {
   ScanState &state = *static_cast<ScanState *>(context);
-  state.observer->searching(state.folder);
-  state.search = platform::open_search(state.folder);
-  if (!state.search) {
+  if (!join(state.folder, state.folder_given, "")) {
+    state.result = E_FAIL;
+    return;
+  }
+  state.observer->searching(state.folder.c_str());
+  switch (platform::open_search(state.folder.c_str(), state.search)) {
+  case platform::SearchStart::opened:
+    break;
+  case platform::SearchStart::nothing:
     state.result = S_PLUGIN_NONE;
+    return;
+  case platform::SearchStart::failed:
+    state.result = E_FAIL;
     return;
   }
   platform::DirectoryEntry entry;
@@ -64,13 +75,13 @@ void scan(void *context) {
                                   : SkipReason::not_a_file);
       continue;
     }
-    std::memset(state.path, 0, kPathCapacity);
-    if (!append(state.path, state.folder) || !append(state.path, entry.name)) {
+    if (!join(state.path, state.folder, entry.name)) {
       state.observer->skipped(entry.name, SkipReason::path_too_long);
       continue;
     }
     state.observer->loading(entry.name);
-    LoadResult result = load_plugin_library(*state.registry, state.path);
+    LoadResult result =
+        load_plugin_library(*state.registry, state.path.c_str());
     state.observer->loaded(entry.name, result);
   }
   state.result = S_OK;
@@ -86,16 +97,22 @@ LoadResult unload_rejected(Registry &registry, PluginRecord &record,
 
 } // namespace
 
-bool compose_plugin_folder(char *folder) {
-  std::memset(folder, 0, kPathCapacity);
-  if (!platform::executable_path(folder, kPathCapacity))
+bool compose_plugin_folder(std::string &folder) {
+  try {
+    std::string executable;
+    if (!platform::executable_path(executable))
+      return false;
+    // On Windows the path is UTF-8, in which no byte of a multi-byte
+    // character can be taken for the separator.
+    std::size_t last_separator = executable.rfind(platform::kPathSeparator);
+    if (last_separator == std::string::npos)
+      return false;
+    executable.resize(last_separator + 1);
+    const char name[] = {platform::kPathSeparator, '\0'};
+    return join(folder, executable + kPluginFolderName, name);
+  } catch (const std::bad_alloc &) {
     return false;
-  char *last_separator = std::strrchr(folder, platform::kPathSeparator);
-  if (!last_separator)
-    return false;
-  last_separator[1] = '\0';
-  const char separator[] = {platform::kPathSeparator, '\0'};
-  return append(folder, kPluginFolderName) && append(folder, separator);
+  }
 }
 
 LoadResult load_plugin_library(Registry &registry, const char *path) {
@@ -137,8 +154,7 @@ TavrelResult scan_folder(Registry &registry, const char *folder,
   ScanState state{};
   state.registry = &registry;
   state.observer = &observer;
-  if (!append(state.folder, folder))
-    return E_FAIL;
+  state.folder_given = folder;
   bool completed;
   {
     SearchCloser closer{state};

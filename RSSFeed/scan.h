@@ -2,24 +2,22 @@
 #ifndef TAVREL_SCAN_H
 #define TAVREL_SCAN_H
 
+#include <string>
+
 #include "Tavrel.h"
 #include "registry.h"
 #include "scan_observer.h"
 
 namespace tavrel {
 
-// Room for every path the scan composes, terminating NUL included. A path that
-// does not fit is never cut short: it fails.
-constexpr std::size_t kPathCapacity = 1024;
-
 // Name of the plug-in folder beside the host's executable.
 constexpr char kPluginFolderName[] = "WebPlugins";
 
-// Writes the path of the WebPlugins folder beside the host's executable,
-// with a trailing separator, into folder[0..kPathCapacity). False when the
-// executable's path cannot be had, holds no separator, or the result does not
-// fit.
-bool compose_plugin_folder(char *folder);
+// Sets folder to the path of the WebPlugins folder beside the host's
+// executable, with a trailing separator. False when the executable's path
+// cannot be had or holds no separator, or the result is longer than the
+// platform takes.
+bool compose_plugin_folder(std::string &folder);
 
 // Loads one library and registers it when its GetPluginInfo accepts; a
 // library that is rejected or lacks GetPluginInfo is unloaded again.
@@ -28,7 +26,9 @@ LoadResult load_plugin_library(Registry &registry, const char *path);
 // Scans folder (a path ending in a separator) into registry under the
 // platform's guard, telling observer what becomes of each entry. Returns S_OK
 // after a completed scan, S_PLUGIN_NONE when the search cannot start, and
-// E_FAIL when the path does not fit or an exception cut the scan short.
+// E_FAIL when the folder cannot be searched, a path is longer than the
+// platform takes, or an exception cut the scan short. A file whose full path
+// is too long is skipped.
 TavrelResult scan_folder(Registry &registry, const char *folder,
                          ScanObserver &observer);
 

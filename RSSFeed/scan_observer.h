@@ -12,7 +12,7 @@ namespace tavrel {
 enum class SkipReason {
   directory,
   not_a_file,    // a FIFO, a socket, a device: loading it could hang
-  path_too_long, // the full path does not fit the path buffer
+  path_too_long, // the full path is longer than the system takes
 };
 
 enum class LoadOutcome {

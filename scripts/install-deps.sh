@@ -32,6 +32,8 @@ if $want_windows; then
   # Tavrel.lib, and the MSVC-ABI host that links it
   command -v llvm-dlltool-14 >/dev/null || missing+=(llvm-14)
   command -v lld-link-14 >/dev/null || missing+=(lld-14)
+  # the Japanese locale's source, for the code page 932 test
+  [[ -f /usr/share/i18n/locales/ja_JP ]] || missing+=(locales)
 fi
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0

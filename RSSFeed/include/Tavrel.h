@@ -132,10 +132,14 @@ typedef struct TavrelPropSheetPage *HPROPSHEETPAGE;
  * registers those whose GetPluginInfo accepts. Libraries that fail to load or
  * reject themselves are skipped silently. Calling it again without
  * UninitializeTavrel loads every plug-in once more.
+ * Any folder and file name works, in any script and at any length the system
+ * allows (on Windows the paths are handled as UTF-16, never in the ANSI code
+ * page).
  * Returns S_OK after a completed scan (also when nothing was accepted),
- * S_PLUGIN_NONE when the folder holds no candidate or cannot be searched, and
- * E_FAIL when the executable's path cannot be had or the scan was cut short by
- * an exception; plug-ins accepted before that stay registered.
+ * S_PLUGIN_NONE when the folder is missing or holds no candidate, and E_FAIL
+ * when the executable's path cannot be had, the folder cannot be searched
+ * (no access, a path too long for the system) or the scan was cut short by an
+ * exception; plug-ins accepted before that stay registered.
  * A plug-in may call it from its broadcast and routed entry points: the scan
  * appends to the plug-ins already loaded. Called from inside a scan or a
  * teardown (GetPluginInfo, StopPlugin, a library's start-up or clean-up code)

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cxxabi.h>
 #include <memory>
@@ -16,6 +18,7 @@
 namespace tavrel::platform {
 
 const char kPathSeparator = '/';
+const std::size_t kPathCapacity = PATH_MAX;
 
 namespace {
 
@@ -56,11 +59,13 @@ EntryKind kind_of(int folder, const dirent &entry) {
 
 } // namespace
 
-bool executable_path(char *buffer, std::size_t size) {
-  ssize_t length = readlink("/proc/self/exe", buffer, size);
-  if (length <= 0 || static_cast<std::size_t>(length) >= size)
+bool executable_path(std::string &path) {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  // A result that fills the buffer may have been cut short.
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
     return false;
-  buffer[length] = '\0';
+  path.assign(buffer, static_cast<std::size_t>(length));
   return true;
 }
 
@@ -76,10 +81,11 @@ struct Search {
   std::size_t next = 0;
 };
 
-Search *open_search(const char *folder) {
+SearchStart open_search(const char *folder, Search *&found) {
   std::unique_ptr<DIR, int (*)(DIR *)> directory(opendir(folder), closedir);
   if (!directory)
-    return nullptr;
+    return errno == ENOENT || errno == ENOTDIR ? SearchStart::nothing
+                                               : SearchStart::failed;
   auto search = std::make_unique<Search>();
   while (const dirent *entry = readdir(directory.get())) {
     if (!has_library_suffix(entry->d_name))
@@ -88,10 +94,11 @@ Search *open_search(const char *folder) {
         {entry->d_name, kind_of(dirfd(directory.get()), *entry)});
   }
   if (search->entries.empty())
-    return nullptr;
+    return SearchStart::nothing;
   std::sort(search->entries.begin(), search->entries.end(),
             [](const auto &a, const auto &b) { return a.name < b.name; });
-  return search.release();
+  found = search.release();
+  return SearchStart::opened;
 }
 
 bool next_entry(Search *search, DirectoryEntry &entry) {

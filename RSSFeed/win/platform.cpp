@@ -1,70 +1,125 @@
-// Win32 platform layer: GetModuleFileNameA, FindFirstFileA and LoadLibraryA.
+// Win32 platform layer: the executable's path, the directory search and the
+// loader, all through the wide-character calls (see wide_text.h), at any
+// path length the system allows.
 #include <windows.h>
 
-#include <cstring>
 #include <memory>
 
 #include "platform.h"
+#include "wide_text.h"
 
 namespace tavrel::platform {
 
 const char kPathSeparator = '\\';
+// The system's longest path is 32,767 UTF-16 units, each of which takes at
+// most three bytes of UTF-8.
+const std::size_t kPathCapacity = 3 * 32767 + 1;
 
 namespace {
 
+constexpr std::size_t kLongestPath = 32767;
 constexpr char kLibraryPattern[] = "*.dll";
-constexpr std::size_t kPatternCapacity = 1024;
+
+bool starts_with(const std::wstring &text, const wchar_t *prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// The path as the system takes it at any length. Paths of MAX_PATH units and
+// more get the \\?\ prefix (\\?\UNC\ for network paths), which lifts the
+// limit but also turns off the system's tidying of the path, so they are made
+// full first. Returns a system error code, 0 on success.
+DWORD to_system_path(const std::string &path, std::wstring &wide) {
+  if (!widen(path, wide))
+    return ERROR_NO_UNICODE_TRANSLATION;
+  if (wide.size() < MAX_PATH || starts_with(wide, L"\\\\?\\"))
+    return wide.size() <= kLongestPath ? 0 : ERROR_FILENAME_EXCED_RANGE;
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size())
+    return ERROR_INVALID_NAME;
+  full.resize(length);
+  if (starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\"))
+    wide = full;
+  else if (starts_with(full, L"\\\\"))
+    wide = L"\\\\?\\UNC\\" + full.substr(2);
+  else
+    wide = L"\\\\?\\" + full;
+  return wide.size() <= kLongestPath ? 0 : ERROR_FILENAME_EXCED_RANGE;
+}
 
 } // namespace
 
 std::string describe(const LoadError &error) {
   DWORD code = static_cast<DWORD>(error.code);
-  char *text = nullptr;
-  DWORD length = FormatMessageA(
+  wchar_t *text = nullptr;
+  DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-  std::string message =
-      length ? std::string(text, length) : "error " + std::to_string(code);
+      nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+  std::string message = length ? narrow(std::wstring_view(text, length))
+                               : "error " + std::to_string(code);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
     message.pop_back();
   return message;
 }
 
-bool executable_path(char *buffer, std::size_t size) {
-  DWORD length = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-  // A result that fills the buffer may have been cut short.
-  return length != 0 && length < size;
+bool executable_path(std::string &path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(),
+                                      static_cast<DWORD>(buffer.size()));
+    if (length == 0)
+      return false;
+    // A result that fills the buffer may have been cut short.
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    if (buffer.size() > kLongestPath)
+      return false;
+    buffer.resize(2 * buffer.size());
+  }
+  path = narrow(buffer);
+  return path.size() < kPathCapacity;
 }
 
 struct Search {
   HANDLE handle;
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   bool data_pending;
+  std::string name;
 };
 
-Search *open_search(const char *folder) {
-  char pattern[kPatternCapacity] = {};
-  std::size_t length = std::strlen(folder);
-  if (length + sizeof kLibraryPattern > sizeof pattern)
-    return nullptr;
-  std::memcpy(pattern, folder, length);
-  std::memcpy(pattern + length, kLibraryPattern, sizeof kLibraryPattern);
-
+SearchStart open_search(const char *folder, Search *&found) {
+  std::wstring pattern;
+  if (to_system_path(std::string(folder) + kLibraryPattern, pattern) != 0)
+    return SearchStart::failed;
   auto search = std::make_unique<Search>();
-  search->handle = FindFirstFileA(pattern, &search->data);
-  if (search->handle == INVALID_HANDLE_VALUE)
-    return nullptr;
+  search->handle = FindFirstFileW(pattern.c_str(), &search->data);
+  if (search->handle == INVALID_HANDLE_VALUE) {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_DIRECTORY:
+      return SearchStart::nothing;
+    default:
+      return SearchStart::failed;
+    }
+  }
   search->data_pending = true;
-  return search.release();
+  found = search.release();
+  return SearchStart::opened;
 }
 
 bool next_entry(Search *search, DirectoryEntry &entry) {
-  if (!search->data_pending && !FindNextFileA(search->handle, &search->data))
+  if (!search->data_pending && !FindNextFileW(search->handle, &search->data))
     return false;
   search->data_pending = false;
-  entry.name = search->data.cFileName;
+  search->name = narrow(search->data.cFileName);
+  entry.name = search->name.c_str();
   const DWORD attributes = search->data.dwFileAttributes;
   entry.kind = attributes & FILE_ATTRIBUTE_DIRECTORY ? EntryKind::directory
                : attributes & FILE_ATTRIBUTE_DEVICE  ? EntryKind::other
@@ -78,7 +133,12 @@ void close_search(Search *search) {
 }
 
 LibraryHandle load_library(const char *path, LoadError &error) {
-  HMODULE library = LoadLibraryA(path);
+  std::wstring wide;
+  if (DWORD code = to_system_path(path, wide)) {
+    error.code = code;
+    return nullptr;
+  }
+  HMODULE library = LoadLibraryW(wide.c_str());
   if (!library)
     error.code = GetLastError();
   return library;

@@ -4,8 +4,11 @@
 # exports nothing.
 # Run as: cmake -DLIBRARY=... -DFORMAT=elf|pe -DTOOL=nm|objdump [-DPROGRAM=ON]
 #         [-DMAJOR=<major version: ELF symbol versions>] -P check_exports.cmake
+set(system_dlls kernel32 msvcrt ntdll user32 advapi32)
 if(PROGRAM)
   set(expected "")
+  # the probe reads its wide-character command line (CommandLineToArgvW)
+  list(APPEND system_dlls shell32)
 else()
   set(expected
     DeleteRSSFeed FillSheetPage GetLoginInfo GetPluginIdentifier GetRSSContent
@@ -26,9 +29,10 @@ foreach(name IN LISTS exported)
   endif()
   list(APPEND names ${name})
 endforeach()
+string(REPLACE ";" "|" system_dlls "${system_dlls}")
 foreach(dll IN LISTS imported)
   string(TOLOWER "${dll}" lower)
-  if(NOT lower MATCHES "^(kernel32|msvcrt|ntdll|user32|advapi32)\\.dll$")
+  if(NOT lower MATCHES "^(${system_dlls})\\.dll$")
     message(FATAL_ERROR "${LIBRARY} imports ${dll}")
   endif()
 endforeach()

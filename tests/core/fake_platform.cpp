@@ -170,12 +170,14 @@ using fake::slot_of;
 using fake::the_world;
 
 const char kPathSeparator = '/';
+// Small, so that the tests reach it with ordinary paths.
+const std::size_t kPathCapacity = 1024;
 
-bool executable_path(char *buffer, std::size_t size) {
-  const std::string &path = the_world.executable_path;
-  if (!the_world.has_executable || path.size() >= size)
+bool executable_path(std::string &path) {
+  if (!the_world.has_executable ||
+      the_world.executable_path.size() >= kPathCapacity)
     return false;
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  path = the_world.executable_path;
   return true;
 }
 
@@ -183,14 +185,17 @@ struct Search {
   std::size_t next = 0;
 };
 
-Search *open_search(const char *folder) {
+SearchStart open_search(const char *folder, Search *&search) {
   fake::InjectionPause pause;
   the_world.events.push_back(std::string("search ") + folder);
+  if (the_world.folder_unsearchable)
+    return SearchStart::failed;
   if (!the_world.folder_exists || the_world.folder.empty() ||
       the_world.folder_path != folder)
-    return nullptr;
+    return SearchStart::nothing;
   ++the_world.searches_open;
-  return new Search;
+  search = new Search;
+  return SearchStart::opened;
 }
 
 bool next_entry(Search *search, DirectoryEntry &entry) {

@@ -48,6 +48,7 @@ struct World {
   std::string folder_path = "/host/WebPlugins/"; // where the folder lies
   std::vector<File> folder;                      // in search order
   bool folder_exists = true;
+  bool folder_unsearchable = false; // exists, but the search fails
   Plugin plugins[kPluginSlots];
   int loads[kPluginSlots] = {}; // loads not yet released, per plug-in
   int searches_open = 0;

@@ -91,6 +91,16 @@ TEST_F(ScanTest, NoFolderOrNoCandidateIsNone) {
   EXPECT_TRUE(plugins().empty());
 }
 
+// A folder that is there but cannot be searched is a failure, never "no
+// plug-ins": the host must not take it for an empty folder.
+TEST_F(ScanTest, AFolderThatCannotBeSearchedFails) {
+  fake::add_plugin("alpha", "a");
+  fake::world().folder_unsearchable = true;
+  EXPECT_EQ(scan(), E_FAIL);
+  EXPECT_EQ(take_events(), Strings{"search /host/WebPlugins/"});
+  EXPECT_TRUE(plugins().empty());
+}
+
 TEST_F(ScanTest, SkipsDotEntriesWhatIsNoFileAndFilesThatDoNotLoad) {
   auto &folder = fake::world().folder;
   folder.push_back({".", -1, EntryKind::directory});

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "file_tree.h"
+#include "fixture_files.h"
 #include "platform.h"
+#if defined(_WIN32)
+#include "win/wide_text.h"
+#endif
 
 #if !defined(_WIN32)
 #include <sys/socket.h>
@@ -22,28 +27,36 @@ namespace {
 namespace fs = std::filesystem;
 using tavrel::platform::EntryKind;
 
-std::string full_executable_path() {
-  char buffer[4096];
-  EXPECT_TRUE(tavrel::platform::executable_path(buffer, sizeof buffer));
-  return buffer;
+#if defined(_WIN32)
+const char kSuffix[] = ".dll";
+#else
+const char kSuffix[] = ".so";
+#endif
+
+// How the platform layer spells a path: UTF-8 on Windows, bytes elsewhere.
+std::string text_of(const fs::path &path) { return path.u8string(); }
+using file_tree::path_of;
+
+std::string executable_path() {
+  std::string path;
+  EXPECT_TRUE(tavrel::platform::executable_path(path));
+  return path;
 }
 
-// Buffers of the path's length and one more, each followed by a guard byte
-// that must stay untouched: the NUL needs the byte past the path.
-TEST(ExecutablePathTest, FitsExactlyWithItsNulAndNeverWritesPastTheBuffer) {
-  const std::string path = full_executable_path();
-  ASSERT_FALSE(path.empty());
-  for (std::size_t size : {path.size() - 1, path.size(), path.size() + 1}) {
-    SCOPED_TRACE("buffer of " + std::to_string(size) + " for " +
-                 std::to_string(path.size()) + " bytes");
-    std::vector<char> buffer(size + 1, '#');
-    bool fits = tavrel::platform::executable_path(buffer.data(), size);
-    EXPECT_EQ(fits, size > path.size());
-    EXPECT_EQ(buffer[size], '#') << "wrote past the buffer";
-    if (fits) {
-      EXPECT_EQ(std::string(buffer.data()), path);
-    }
-  }
+TEST(ExecutablePathTest, IsTheRunningProgram) {
+  const fs::path path = path_of(executable_path());
+  EXPECT_TRUE(path.is_absolute()) << path;
+  EXPECT_TRUE(fs::is_regular_file(path)) << path;
+  EXPECT_EQ(path.stem(), "tavrel_platform_tests");
+}
+
+// The fixture plug-in alpha, built beside the test programs.
+fs::path fixture_library() {
+  for (const FixtureFile &file : kFixtureFiles)
+    if (std::string(file.name) == "alpha")
+      return file_tree::own_folder() / FIXTURE_FOLDER / file.file;
+  ADD_FAILURE() << "no fixture alpha";
+  return {};
 }
 
 class SearchTest : public ::testing::Test {
@@ -54,18 +67,20 @@ protected:
         ("tavrel-search-" +
          std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    file_tree::remove_tree(folder);
     fs::create_directories(folder);
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { file_tree::remove_tree(folder); }
 
   // Each entry the search yields, as "name=kind".
-  std::set<std::string> search() {
-    std::string path = folder.string() + tavrel::platform::kPathSeparator;
+  std::set<std::string> search() { return search_in(folder); }
+
+  static std::set<std::string> search_in(const fs::path &where) {
+    std::string path = text_of(where) + tavrel::platform::kPathSeparator;
     std::set<std::string> found;
-    tavrel::platform::Search *search =
-        tavrel::platform::open_search(path.c_str());
-    if (!search)
+    tavrel::platform::Search *search = nullptr;
+    if (tavrel::platform::open_search(path.c_str(), search) !=
+        tavrel::platform::SearchStart::opened)
       return found;
     static const char *const kinds[] = {"file", "directory", "other"};
     tavrel::platform::DirectoryEntry entry;
@@ -79,12 +94,6 @@ protected:
   fs::path folder;
 };
 
-#if defined(_WIN32)
-const char kSuffix[] = ".dll";
-#else
-const char kSuffix[] = ".so";
-#endif
-
 TEST_F(SearchTest, ListsOnlyLibraryNamesAndTellsFilesFromDirectories) {
   std::ofstream(folder / (std::string("plugin") + kSuffix)) << "x";
   std::ofstream(folder / "notes.txt") << "x";
@@ -94,10 +103,49 @@ TEST_F(SearchTest, ListsOnlyLibraryNamesAndTellsFilesFromDirectories) {
                           std::string("extra") + kSuffix + "=directory"}));
 }
 
-TEST_F(SearchTest, AnEmptyOrMissingFolderCannotBeSearched) {
-  EXPECT_TRUE(search().empty());
+TEST_F(SearchTest, AnEmptyOrMissingFolderHoldsNothing) {
+  const std::string path = text_of(folder) + tavrel::platform::kPathSeparator;
+  tavrel::platform::Search *search = nullptr;
+  EXPECT_EQ(tavrel::platform::open_search(path.c_str(), search),
+            tavrel::platform::SearchStart::nothing);
   fs::remove_all(folder);
-  EXPECT_TRUE(search().empty());
+  EXPECT_EQ(tavrel::platform::open_search(path.c_str(), search),
+            tavrel::platform::SearchStart::nothing);
+  EXPECT_EQ(search, nullptr);
+}
+
+// Names in any script come back whole, each once: a name the ANSI code page
+// cannot spell is neither lost nor folded into a look-alike.
+TEST_F(SearchTest, NamesInAnyScriptComeBackAsTheyAre) {
+  const std::string names[] = {"\xd0\x9f\xd1\x80\xd0\xbe\xd0\xb3", // Прог
+                               "\xef\xbd\x9a",          // fullwidth z
+                               "z", "\xf0\x9f\x98\x80", // emoji
+                               "caf\xc3\xa9"};
+  std::set<std::string> expected;
+  for (const std::string &name : names) {
+    std::ofstream(folder / path_of(name + kSuffix)) << "x";
+    expected.insert(name + kSuffix + "=file");
+  }
+  EXPECT_EQ(search(), expected);
+}
+
+// A folder deeper than the old limits of 260 and 1,024: the search and the
+// load take the whole path.
+TEST_F(SearchTest, AFolderPathOf1100BytesIsSearchedAndLoadedFrom) {
+  fs::path deep = folder;
+  while (text_of(deep).size() < 1100)
+    deep /= std::string(100, 'd');
+  ASSERT_TRUE(file_tree::make_folders(deep));
+  const fs::path library = deep / (std::string("lib") + kSuffix);
+  ASSERT_TRUE(file_tree::copy_whole(fixture_library(), library));
+  EXPECT_EQ(search_in(deep),
+            (std::set<std::string>{std::string("lib") + kSuffix + "=file"}));
+  tavrel::platform::LoadError error;
+  tavrel::platform::LibraryHandle handle =
+      tavrel::platform::load_library(text_of(library).c_str(), error);
+  ASSERT_NE(handle, nullptr) << tavrel::platform::describe(error);
+  EXPECT_NE(tavrel::platform::find_symbol(handle, "GetPluginInfo"), nullptr);
+  tavrel::platform::unload_library(handle);
 }
 
 #if !defined(_WIN32)
@@ -125,6 +173,29 @@ TEST_F(SearchTest, FollowsLinksAndTellsFifosSocketsAndDevicesApart) {
                                    "fifo.so=other", "socket.so=other",
                                    "dangling.so=file"}));
   close(sock);
+}
+#endif
+
+#if defined(_WIN32)
+// Every UTF-16 name, unpaired surrogates included, comes back to itself;
+// text that is not UTF-8 is refused rather than guessed at.
+TEST(WideTextTest, NamesRoundTripAndBrokenUtf8IsRefused) {
+  const std::wstring names[] = {L"plain",
+                                L"\u041f\u0440\u043e\u0433",
+                                L"\xff5a",
+                                std::wstring(L"\xd83d\xde00"),
+                                std::wstring(1, L'\xd800') + L"x",
+                                std::wstring(1, L'\xdc00')};
+  for (const std::wstring &name : names) {
+    std::wstring back;
+    ASSERT_TRUE(tavrel::platform::widen(tavrel::platform::narrow(name), back));
+    EXPECT_EQ(back, name);
+  }
+  EXPECT_EQ(tavrel::platform::narrow(L"\xd83d\xde00"), "\xf0\x9f\x98\x80");
+  std::wstring wide;
+  for (const char *broken :
+       {"\x80", "\xc0\xaf", "\xe2\x82", "\xf4\x90\x80\x80", "\xff", "a\xc3"})
+    EXPECT_FALSE(tavrel::platform::widen(broken, wide)) << broken;
 }
 #endif
 

@@ -22,7 +22,8 @@ const std::string kCxxExceptionEnding =
 int check_in_child(const std::string &file) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::exists(file, error) && !fs::is_regular_file(file, error)) {
+  if (fs::exists(file_path(file), error) &&
+      !fs::is_regular_file(file_path(file), error)) {
     tell_parent("not_a_file", "yes");
     tell_parent("stage", "done");
     return 0;
@@ -73,7 +74,8 @@ int check_in_child(const std::string &file) {
 Outcome check_file(const std::string &file, unsigned timeout_seconds) {
   // A file argument is a path, never a name for the loader to search for.
   std::error_code error;
-  std::string path = std::filesystem::absolute(file, error).string();
+  std::string path =
+      std::filesystem::absolute(file_path(file), error).u8string();
   if (error)
     path = file;
   ChildResult child = run_child({"check", path}, timeout_seconds);

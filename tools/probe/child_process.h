@@ -35,6 +35,11 @@ void tell_parent(const char *name, const std::string &value);
 // asks for.
 void send_document(const std::string &document, int exit_status);
 
+// The program's arguments, without its name. On Windows they are read from
+// the wide-character command line and given as UTF-8, so that any path
+// arrives whole whatever the ANSI code page.
+std::vector<std::string> program_arguments(int argc, char **argv);
+
 // Windows: the entry of a child started as `tavrel-probe --child CHANNEL
 // ARGS...`; returns the exit status. Elsewhere children are forked.
 int run_as_child(const char *channel,

@@ -104,4 +104,8 @@ int run_as_child(const char *channel,
   be_the_child(std::atoi(channel), arguments);
 }
 
+std::vector<std::string> program_arguments(int argc, char **argv) {
+  return {argv + 1, argv + argc};
+}
+
 } // namespace probe

@@ -9,6 +9,8 @@
 
 #include "Tavrel.h"
 #include "child_process.h"
+#include "platform.h"
+#include "win/wide_text.h"
 
 namespace probe {
 
@@ -50,9 +52,8 @@ LONG WINAPI end_on_crash(EXCEPTION_POINTERS *pointers) {
 ChildResult run_child(const std::vector<std::string> &arguments,
                       unsigned timeout_seconds) {
   ChildResult child;
-  char self[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH)
+  std::string self;
+  if (!tavrel::platform::executable_path(self))
     return child;
 
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -61,7 +62,7 @@ ChildResult run_child(const std::vector<std::string> &arguments,
     return child;
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -73,9 +74,13 @@ ChildResult run_child(const std::vector<std::string> &arguments,
       std::to_string(reinterpret_cast<std::uintptr_t>(write_end));
   for (const std::string &argument : arguments)
     command += " " + quoted(argument);
+  std::wstring wide_self, wide_command;
   PROCESS_INFORMATION process;
-  BOOL started = CreateProcessA(self, command.data(), nullptr, nullptr, TRUE, 0,
-                                nullptr, nullptr, &startup, &process);
+  BOOL started =
+      tavrel::platform::widen(self, wide_self) &&
+      tavrel::platform::widen(command, wide_command) &&
+      CreateProcessW(wide_self.c_str(), wide_command.data(), nullptr, nullptr,
+                     TRUE, 0, nullptr, nullptr, &startup, &process);
   CloseHandle(write_end);
   if (!started) {
     CloseHandle(read_end);
@@ -115,6 +120,16 @@ ChildResult run_child(const std::vector<std::string> &arguments,
     child.how = "exit status " + std::to_string(code);
   }
   return child;
+}
+
+std::vector<std::string> program_arguments(int, char **) {
+  int count = 0;
+  wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(tavrel::platform::narrow(words[i]));
+  LocalFree(words);
+  return arguments;
 }
 
 int run_as_child(const char *channel,

@@ -19,7 +19,7 @@ std::string explain(const FileReport &file) {
     return "not a regular file (a FIFO, socket or device), which a load "
            "could wait on forever";
   case FileFate::path_too_long:
-    return "its full path does not fit the path buffer";
+    return "its full path is longer than the system takes";
   case FileFate::not_loaded:
     return "could not be loaded: " + file.error;
   case FileFate::no_get_plugin_info:
@@ -37,7 +37,7 @@ std::string explain(const FileReport &file) {
 // Why a scan found nothing to load, in words.
 std::string why_none(const std::string &folder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error))
+  if (!std::filesystem::is_directory(file_path(folder), error))
     return "the folder " + folder + " does not exist";
   return "the folder " + folder + " holds no plug-in file";
 }
@@ -89,19 +89,17 @@ std::string file_of(const Inventory &inventory,
 
 Inventory take_inventory(const std::string &folder) {
   Inventory inventory;
-  char path[tavrel::kPathCapacity] = {};
-  if (folder.empty()) {
+  std::string path = folder;
+  if (path.empty()) {
     tavrel::compose_plugin_folder(path);
-  } else {
-    std::string given = folder;
-    if (given.back() != '/' && given.back() != tavrel::platform::kPathSeparator)
-      given += tavrel::platform::kPathSeparator;
-    given.copy(path, sizeof path - 1);
+  } else if (path.back() != '/' &&
+             path.back() != tavrel::platform::kPathSeparator) {
+    path += tavrel::platform::kPathSeparator;
   }
   tell_parent("stage", "the scan");
   ReportingObserver observer(inventory.report);
   inventory.result =
-      tavrel::scan_folder(tavrel::global_registry(), path, observer);
+      tavrel::scan_folder(tavrel::global_registry(), path.c_str(), observer);
   if (inventory.report.folder.empty())
     inventory.report.folder = path;
   for (const FileReport &file : inventory.report.files)

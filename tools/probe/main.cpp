@@ -173,7 +173,7 @@ int child_main(const std::vector<std::string> &arguments) {
 } // namespace probe
 
 int main(int argc, char **argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = probe::program_arguments(argc, argv);
   if (arguments.size() >= 2 && arguments[0] == "--child")
     return probe::run_as_child(arguments[1].c_str(),
                                {arguments.begin() + 2, arguments.end()});

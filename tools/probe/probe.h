@@ -3,6 +3,7 @@
 #ifndef TAVREL_PROBE_H
 #define TAVREL_PROBE_H
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "scan_report.h"
 
 namespace probe {
+
+// Paths and names are the library's: UTF-8 on Windows, the file system's
+// bytes elsewhere.
+inline std::filesystem::path file_path(const std::string &text) {
+  return std::filesystem::u8path(text);
+}
 
 // What a command shows, and the exit status it asks for.
 struct Outcome {

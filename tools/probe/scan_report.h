@@ -15,7 +15,7 @@ enum class FileFate {
   accepted,
   directory,          // skipped
   not_a_file,         // skipped: a FIFO, a socket or a device
-  path_too_long,      // skipped: the full path does not fit
+  path_too_long,      // skipped: the full path is too long for the system
   not_loaded,         // the platform could not load it; error says why
   no_get_plugin_info, // loaded, but lacks the one required entry point
   rejected,           // GetPluginInfo returned verdict
