@@ -38,17 +38,19 @@ TavrelResult start_plugins(const Registry &registry) {
 TavrelResult tear_down(Registry &registry) {
   if (current_activity() != kInHost)
     return E_ILLEGAL_METHOD_CALL;
-  // Each plug-in leaves the list, and its keys stop routing, as soon as its
-  // library is unloaded: should a StopPlugin throw, nothing that is left
-  // routes to an unloaded plug-in, and a second call goes on from there.
+  // Each plug-in leaves the list, and its keys stop routing, before its
+  // StopPlugin is called, so that each is stopped at most once. Should a
+  // StopPlugin throw, the exception reaches the host and that plug-in's
+  // library stays loaded, as for a load cut short: nothing reaches it any
+  // more, and the next call goes on with the plug-in after it.
   while (registry.plugin_count() > 0) {
     PluginRecord &record = registry.plugin(0);
+    registry.withdraw_front();
     call_plugin(kReshaping, [&] {
       if (record.StopPlugin)
         record.StopPlugin();
       platform::unload_library(record.module);
     });
-    registry.release_front();
   }
   registry.clear();
   return S_OK;

@@ -43,11 +43,11 @@ void Registry::register_key(std::string_view key, PluginRecord *record) {
 
 void Registry::settle() {
   try {
-    if (!routes_.committed() || unloaded_ > 0) {
+    if (!routes_.committed() || withdrawn_ > 0) {
       index_.reset();
       routes_.commit();
-      records_.erase(records_.begin(), records_.begin() + unloaded_);
-      unloaded_ = 0;
+      records_.erase(records_.begin(), records_.begin() + withdrawn_);
+      withdrawn_ = 0;
     }
     index_below_ = index_beats_walk_below(routes_.size());
     if (!index_ && index_below_ > 0)
@@ -57,10 +57,10 @@ void Registry::settle() {
   }
 }
 
-void Registry::release_front() {
+void Registry::withdraw_front() {
   index_.reset();
-  records_[unloaded_]->unloaded = true;
-  ++unloaded_;
+  records_[withdrawn_]->withdrawn = true;
+  ++withdrawn_;
 }
 
 void Registry::clear() {
@@ -68,7 +68,7 @@ void Registry::clear() {
   routes_.clear();
   decltype(records_)().swap(records_);
   decltype(unlisted_)().swap(unlisted_);
-  unloaded_ = 0;
+  withdrawn_ = 0;
 }
 
 namespace {

@@ -24,9 +24,9 @@ public:
 
   // The listed plug-ins, in load order. Walks go by position: a scan that a
   // plug-in starts from inside a walk only appends.
-  std::size_t plugin_count() const { return records_.size() - unloaded_; }
+  std::size_t plugin_count() const { return records_.size() - withdrawn_; }
   PluginRecord &plugin(std::size_t position) const {
-    return *records_[unloaded_ + position];
+    return *records_[withdrawn_ + position];
   }
 
   const RouteTable &routes() const { return routes_; }
@@ -53,23 +53,24 @@ public:
   void register_key(std::string_view key, PluginRecord *record);
 
   // Ends a change to the keys: sorts the new keys in, drops those of
-  // unloaded plug-ins with their records, and builds the index. A failure to
+  // withdrawn plug-ins with their records, and builds the index. A failure to
   // allocate leaves the walk to answer, and is not reported.
   void settle();
 
-  // Marks the front plug-in, whose library teardown has just unloaded, as
-  // gone: it leaves the list, and its keys stop routing.
-  void release_front();
+  // Takes the front plug-in off the list, for teardown to stop and unload:
+  // its keys stop routing, and nothing reaches it through the registry any
+  // more, whatever becomes of its StopPlugin.
+  void withdraw_front();
 
   // Empties the list, the route table and the index and releases every
   // record. The identifier word keeps its bits.
   void clear();
 
 private:
-  // records_[0, unloaded_) are plug-ins teardown has unloaded, kept only
+  // records_[0, withdrawn_) are plug-ins teardown has withdrawn, kept only
   // while their keys are in the table.
   std::vector<std::unique_ptr<PluginRecord>> records_;
-  std::size_t unloaded_ = 0;
+  std::size_t withdrawn_ = 0;
   std::vector<std::unique_ptr<PluginRecord>> unlisted_;
   RouteTable routes_;
   std::unique_ptr<RouteIndex> index_;

@@ -45,12 +45,12 @@ void RouteTable::commit() {
   std::vector<SortEntry> order;
   order.reserve(sorted_.size() + pending_.size());
   for (const Route &route : sorted_)
-    if (!route.record->unloaded)
+    if (!route.record->withdrawn)
       order.push_back({head_of(text_of(route)), &route});
   const auto committed_end =
       order.begin() + static_cast<std::ptrdiff_t>(order.size());
   for (const Route &route : pending_)
-    if (!route.record->unloaded)
+    if (!route.record->withdrawn)
       order.push_back({head_of(text_of(route)), &route});
   std::stable_sort(committed_end, order.end(), by_key);
   std::inplace_merge(order.begin(), committed_end, order.end(), by_key);
@@ -81,7 +81,7 @@ void RouteTable::clear() {
 }
 
 bool RouteTable::occurs(const Route &route, const char *url) const {
-  return !route.record->unloaded &&
+  return !route.record->withdrawn &&
          std::strstr(url, text_.data() + route.offset) != nullptr;
 }
 

@@ -22,7 +22,7 @@ public:
   void add(std::string_view key, PluginRecord *record);
 
   // Sorts the keys added since the last commit into the table and drops the
-  // keys of unloaded plug-ins. On allocation failure it throws and leaves
+  // keys of withdrawn plug-ins. On allocation failure it throws and leaves
   // the table as it was.
   void commit();
 
@@ -38,7 +38,7 @@ public:
   PluginRecord *record(std::size_t rank) const { return sorted_[rank].record; }
 
   // The walk, the reference answer: the record of the first key in key order
-  // that occurs in url, or null. Keys of unloaded plug-ins are passed over,
+  // that occurs in url, or null. Keys of withdrawn plug-ins are passed over,
   // and keys not yet committed are weighed too, so that the answer is right
   // in every state the table can be in.
   PluginRecord *walk(const char *url) const;

@@ -89,27 +89,36 @@ TEST_F(LifecycleTest, TeardownDropsButDoesNotUnloadAPluginWhoseLoadFailed) {
   EXPECT_EQ(fake::world().loads[1], 1);
 }
 
-TEST_F(LifecycleTest, AThrowingStopPluginLeavesOnlyLoadedPluginsListed) {
+// b's StopPlugin throws every time: the exception reaches the caller, b is
+// never called again and stays loaded, and the next teardown goes on with c.
+TEST_F(LifecycleTest, AThrowingStopPluginIsCalledOnceAndPassedOver) {
   fake::add_plugin("a", "a");
   fake::add_plugin("b", "b").during["StopPlugin"] = [] {
     throw std::runtime_error("stop failed");
   };
   fake::add_plugin("c", "c");
   ASSERT_EQ(scan(), S_OK);
+  take_events();
   EXPECT_THROW(tavrel::tear_down(registry), std::runtime_error);
-  EXPECT_EQ(plugins(), (Strings{"b", "c"}));
+  EXPECT_EQ(take_events(),
+            (Strings{"a.StopPlugin()", "unload a", "b.StopPlugin()"}));
+  EXPECT_EQ(plugins(), Strings{"c"});
   EXPECT_EQ(fake::world().loads[0], 0);
-  // Nothing left routes to the unloaded plug-in a, index or walk.
+  EXPECT_EQ(fake::world().loads[1], 1) << "b stays loaded";
+  // Nothing left routes to a or b, index or walk.
   EXPECT_EQ(registry.index(), nullptr);
   EXPECT_EQ(registry.routes().walk("a"), nullptr);
-  EXPECT_EQ(name_of(registry.routes().walk("b")), "b");
+  EXPECT_EQ(registry.routes().walk("b"), nullptr);
+  EXPECT_EQ(name_of(registry.routes().walk("c")), "c");
 
-  // A second teardown goes on from there.
-  fake::world().plugins[1].during.clear();
-  take_events();
-  tavrel::tear_down(registry);
-  EXPECT_EQ(take_events(), (Strings{"b.StopPlugin()", "unload b",
-                                    "c.StopPlugin()", "unload c"}));
+  for (int retry = 0; retry < 2; ++retry) {
+    EXPECT_EQ(tavrel::tear_down(registry), S_OK);
+    EXPECT_EQ(take_events(),
+              retry == 0 ? (Strings{"c.StopPlugin()", "unload c"}) : Strings{});
+  }
+  EXPECT_TRUE(plugins().empty());
+  EXPECT_TRUE(routes().empty());
+  EXPECT_EQ(fake::world().loads[2], 0);
 }
 
 TEST_F(LifecycleTest, ARescanFindsTheSamePluginsAgain) {

@@ -37,6 +37,8 @@ TavrelResult expected(const std::string &caller, const std::string &callee) {
     return reshaping ? E_ILLEGAL_METHOD_CALL : S_OK;
   if (callee == "ReFresh" && caller == "StopPlugin")
     return E_PLUGIN_NOTFOUND; // b is stopped and unloaded before a
+  if (callee == "StartTavrel" && caller == "StopPlugin")
+    return S_PLUGIN_NONE; // a left the list before its StopPlugin
   return 0;
 }
 

@@ -79,7 +79,7 @@ TEST(RegistryTest, ReleaseFrontUnlistsTheRecordAndItsKeysStopRouting) {
   registry.register_key("c", &first);
   registry.settle();
 
-  registry.release_front();
+  registry.withdraw_front();
 
   ASSERT_EQ(registry.plugin_count(), 1u);
   EXPECT_EQ(&registry.plugin(0), &second);

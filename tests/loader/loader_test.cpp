@@ -1,4 +1,5 @@
 // The real library over real fixture plug-ins in the WebPlugins folder.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "host_handlers.h"
+#include "windows_faults.h"
 #else
 #include <pthread.h>
 #include <sys/socket.h>
@@ -259,6 +263,68 @@ TEST_F(LifecycleTest, TeardownStopsAndUnloadsOnePluginAfterTheOther) {
   EXPECT_EQ(StartTavrel(), S_PLUGIN_NONE);
   EXPECT_EQ(UninitializeTavrel(), S_OK);
 }
+
+// What a host sees of a teardown that a StopPlugin ends with an exception:
+// true when the exception reached it.
+bool teardown_ends_in_exception() {
+#if defined(_WIN32)
+  return host_handlers::catching([] { UninitializeTavrel(); }) ==
+         windows_faults::kStopFailure;
+#else
+  try {
+    UninitializeTavrel();
+  } catch (const std::runtime_error &) {
+    return true;
+  }
+  return false;
+#endif
+}
+
+// The StopPlugin in the middle fails every time: each plug-in is stopped at
+// most once, and the teardowns that follow get past the failing one.
+TEST_F(LifecycleTest, ATeardownEndedByAStopPluginGoesOnAtTheNextCall) {
+  install("alpha", "1_alpha");
+  install("stop_failer", "2_stop_failer");
+  install("beta", "3_beta");
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  take_log();
+  EXPECT_TRUE(teardown_ends_in_exception());
+  EXPECT_EQ(take_log(), (Strings{"alpha.StopPlugin()", "alpha unloaded",
+                                 "stop_failer.StopPlugin()"}));
+  EXPECT_EQ(ReFresh("stop_failer"), E_PLUGIN_NOTFOUND)
+      << "nothing reaches the plug-in that failed to stop";
+  EXPECT_EQ(ReFresh("news"), 0x10B);
+  take_log();
+  for (int retry = 0; retry < 3; ++retry) {
+    EXPECT_EQ(UninitializeTavrel(), S_OK);
+    EXPECT_EQ(take_log(), retry == 0
+                              ? (Strings{"beta.StopPlugin()", "beta unloaded"})
+                              : Strings{});
+  }
+  EXPECT_EQ(StartTavrel(), S_PLUGIN_NONE);
+}
+
+#if defined(_WIN32)
+// A host whose vectored handler resumes the exception: StopPlugin returns,
+// and the teardown ends as usual, with the thread marked as before.
+TEST_F(LifecycleTest, AStopPluginFailureAHostResumesEndsNothing) {
+  install("stop_failer", "1_stop_failer");
+  install("beta", "2_beta");
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  take_log();
+  const void *handlers = exception_chain();
+  {
+    host_handlers::Resuming host(windows_faults::kStopFailure);
+    EXPECT_EQ(UninitializeTavrel(), S_OK);
+    EXPECT_EQ(host.seen(), 1);
+  }
+  EXPECT_EQ(exception_chain(), handlers);
+  EXPECT_EQ(take_log(),
+            (Strings{"stop_failer.StopPlugin()", "stop_failer unloaded",
+                     "beta.StopPlugin()", "beta unloaded"}));
+  EXPECT_EQ(UninitializeTavrel(), S_OK) << "no teardown is still marked";
+}
+#endif
 
 class BroadcastTest : public PluginFolderTest {};
 

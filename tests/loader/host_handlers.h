@@ -1,0 +1,29 @@
+// A Windows host's ways of meeting a structured exception that a plug-in
+// raises through Tavrel into it.
+#ifndef TAVREL_TESTS_HOST_HANDLERS_H
+#define TAVREL_TESTS_HOST_HANDLERS_H
+
+#include <windows.h>
+
+namespace host_handlers {
+
+// Runs call() under a frame-based handler that takes any exception as
+// __except does: it unwinds the frames in between (each cleans up) and
+// resumes here. Returns the exception's code, or 0 when call() returned.
+DWORD catching(void (*call)());
+
+// While alive, a vectored handler resumes every continuable exception with
+// this code, as a host does that notes and ignores it.
+class Resuming {
+public:
+  explicit Resuming(DWORD code);
+  ~Resuming();
+  int seen() const;
+
+private:
+  void *handle_;
+};
+
+} // namespace host_handlers
+
+#endif
