@@ -75,11 +75,23 @@ Proc find_symbol(LibraryHandle library, const char *name);
 // Releases one load of the library, running its clean-up code on the last.
 void unload_library(LibraryHandle library);
 
+// What ended a guarded run early: a signal number (POSIX) or an exception
+// code (Windows); 0 for a C++ exception.
+struct Interruption {
+  unsigned long code = 0;
+};
+
+// "a C++ exception", "signal 11 (SIGSEGV: Segmentation fault)", ...
+std::string describe(const Interruption &interruption);
+
 // Runs body(context) and returns true when it returns normally. Returns false
-// when an exception that nobody inside handled ends it early: a C++ exception,
-// and on platforms that can catch them, processor faults and system
-// exceptions.
-bool run_guarded(void (*body)(void *), void *context);
+// when an exception that nobody inside handled ends it early, saying which in
+// interruption: a C++ exception; a structured exception or processor fault
+// (Windows); a fault signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL), a stack
+// overflow included, that plug-in code raised on this thread outside the
+// dynamic loader (POSIX).
+bool run_guarded(void (*body)(void *), void *context,
+                 Interruption &interruption);
 
 // One word of state per thread, 0 on every new thread. A ThreadMark sets it for
 // as long as the mark lives and then puts back the value it replaced, also

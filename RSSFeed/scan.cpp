@@ -156,10 +156,13 @@ TavrelResult scan_folder(Registry &registry, const char *folder,
   state.observer = &observer;
   state.folder_given = folder;
   bool completed;
+  platform::Interruption interruption;
   {
     SearchCloser closer{state};
-    completed = platform::run_guarded(scan, &state);
+    completed = platform::run_guarded(scan, &state, interruption);
   }
+  if (!completed)
+    observer.interrupted(interruption);
   // Whatever the scan returned, the keys registered so far route.
   registry.settle();
   return completed ? state.result : E_FAIL;

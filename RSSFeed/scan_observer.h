@@ -41,6 +41,8 @@ public:
   // ends was cut short by an exception, which ended the scan.
   virtual void loading(const char *) {}
   virtual void loaded(const char *, const LoadResult &) {}
+  // What ended the scan early, after the search was closed.
+  virtual void interrupted(const platform::Interruption &) {}
 
 protected:
   ~ScanObserver() = default;

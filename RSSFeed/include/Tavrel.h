@@ -139,7 +139,12 @@ typedef struct TavrelPropSheetPage *HPROPSHEETPAGE;
  * S_PLUGIN_NONE when the folder is missing or holds no candidate, and E_FAIL
  * when the executable's path cannot be had, the folder cannot be searched
  * (no access, a path too long for the system) or the scan was cut short by an
- * exception; plug-ins accepted before that stay registered.
+ * exception or a crash in a plug-in's GetPluginInfo (C++ exceptions; on both
+ * platforms processor faults and stack overflows; on Windows structured
+ * exceptions); plug-ins accepted before that stay registered. On Linux the
+ * guard's signal handlers are in place only while the scan runs; the host's
+ * own dispositions and alternate signal stack are put back afterwards, and
+ * faults on other threads reach the host's handlers.
  * A plug-in may call it from its broadcast and routed entry points: the scan
  * appends to the plug-ins already loaded. Called from inside a scan or a
  * teardown (GetPluginInfo, StopPlugin, a library's start-up or clean-up code)
@@ -154,6 +159,9 @@ TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
 
 /* Stops (StopPlugin) and unloads every plug-in, one after the other, and
  * empties the registry. Returns S_OK. Call it before unloading Tavrel.
+ * Each plug-in leaves the list before its StopPlugin runs: should StopPlugin
+ * raise an exception, it reaches the caller, that plug-in stays loaded and is
+ * never called again, and the next call goes on with the plug-ins after it.
  * A plug-in cannot unload itself from under its own code: called from inside
  * any call Tavrel made into a plug-in, it does nothing and returns
  * E_ILLEGAL_METHOD_CALL. */

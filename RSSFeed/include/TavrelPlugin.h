@@ -35,6 +35,13 @@
  * other calls. A plug-in built otherwise must let no C++ exception out of an
  * entry point: std::terminate would end the host process.
  *
+ * Crashes. A processor fault or stack overflow in GetPluginInfo ends the scan
+ * with E_FAIL on both platforms (on Linux: SIGSEGV, SIGBUS, SIGFPE and SIGILL
+ * raised on the scanning thread), and the plug-in stays loaded, never called
+ * again. A crash in the library's own start-up or clean-up code (constructors,
+ * destructors, DllMain), or in any other entry point, is not caught: it
+ * reaches the host.
+ *
  * This header includes Tavrel.h for the result codes and the types host and
  * plug-ins share, without the host's exports; a translation unit includes
  * one of the two headers, never both. It is plain C and compiles as C99 and

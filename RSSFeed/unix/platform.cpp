@@ -1,5 +1,7 @@
-// POSIX platform layer: /proc/self/exe, a sorted directory listing and dlopen.
+// Linux platform layer: /proc/self/exe, a sorted directory listing and
+// dlopen. The guard around the scan is in guard.cpp.
 #include "platform.h"
+#include "unix/guard.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cxxabi.h>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,7 @@ std::string describe(const LoadError &error) {
 }
 
 LibraryHandle load_library(const char *path, LoadError &error) {
+  InsideLoader loader;
   void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!library)
     error.text = dlerror();
@@ -127,21 +129,9 @@ Proc find_symbol(LibraryHandle library, const char *name) {
   return reinterpret_cast<Proc>(dlsym(library, name));
 }
 
-void unload_library(LibraryHandle library) { dlclose(library); }
-
-// A cancelled thread's unwinding is a foreign exception with no object, which
-// the catch below binds by reference to rethrow it; UBSan would report that
-// binding as a null reference.
-__attribute__((no_sanitize("null"))) bool run_guarded(void (*body)(void *),
-                                                      void *context) {
-  try {
-    body(context);
-    return true;
-  } catch (abi::__forced_unwind &) {
-    throw; // thread cancellation must go on unwinding
-  } catch (...) {
-    return false;
-  }
+void unload_library(LibraryHandle library) {
+  InsideLoader loader;
+  dlclose(library);
 }
 
 } // namespace tavrel::platform

@@ -15,6 +15,8 @@
 // a destructor, which the jump would leave behind.
 #include <malloc.h>
 
+#include <cstdio>
+
 #include "platform.h"
 #include "seh.h"
 
@@ -55,10 +57,20 @@ bool run_catching(void (*body)(void *), void *context) {
 
 } // namespace
 
-bool run_guarded(void (*body)(void *), void *context) {
+std::string describe(const Interruption &interruption) {
+  if (interruption.code == 0)
+    return "a C++ exception";
+  char text[32];
+  std::snprintf(text, sizeof text, "exception 0x%08lx", interruption.code);
+  return text;
+}
+
+bool run_guarded(void (*body)(void *), void *context,
+                 Interruption &interruption) {
   GuardFrame frame;
   if (__builtin_setjmp(frame.resume)) {
     seh::pop(frame.registration);
+    interruption.code = frame.code;
     // An overflow used up the thread's stack guard page; without a new one
     // the next overflow on this thread would end the process.
     if (frame.code == EXCEPTION_STACK_OVERFLOW)
@@ -68,6 +80,7 @@ bool run_guarded(void (*body)(void *), void *context) {
   seh::push(frame.registration, end_scan);
   bool completed = run_catching(body, context);
   seh::pop(frame.registration);
+  interruption.code = 0;
   return completed;
 }
 

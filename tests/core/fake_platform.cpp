@@ -241,7 +241,9 @@ void unload_library(LibraryHandle library) {
   the_world.events.push_back("unload " + the_world.plugins[slot].name);
 }
 
-bool run_guarded(void (*body)(void *), void *context) {
+std::string describe(const Interruption &) { return "a C++ exception"; }
+
+bool run_guarded(void (*body)(void *), void *context, Interruption &) {
   try {
     body(context);
     return true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_log.h"
 #include "plugin_folder.h"
 
 #if defined(_WIN32)
@@ -12,12 +13,17 @@
 #include "windows_faults.h"
 #else
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #endif
 
 namespace {
@@ -180,7 +186,8 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
 #if defined(_WIN32)
 // The test scans twice, so the overflow happens twice on the same thread.
 INSTANTIATE_TEST_SUITE_P(Windows, FailingLoadTest,
-                         ::testing::Values("faulter", "raiser", "overflower",
+                         ::testing::Values("faulter", "divider", "trapper",
+                                           "raiser", "overflower",
                                            "kit_thrower"));
 
 TEST_F(ScanTest, APluginThatHandlesItsOwnFaultIsAccepted) {
@@ -196,7 +203,96 @@ TEST_F(ScanTest, APluginThatHandlesItsOwnFaultIsAccepted) {
 }
 #else
 INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest,
-                         ::testing::Values("thrower", "kit_thrower"));
+                         ::testing::Values("thrower", "kit_thrower", "faulter",
+                                           "divider", "trapper", "buserror",
+                                           "overflower"));
+#endif
+
+#if !defined(_WIN32)
+// A host with a fault handler of its own, as language run-times have: it
+// notes a fault on its guarded page and opens the page, so that the faulting
+// read goes on.
+class HostHandlerTest : public PluginFolderTest {
+protected:
+  static void on_fault(int, siginfo_t *info, void *) {
+    if (info->si_addr != page)
+      std::abort();
+    ++faults_seen;
+    mprotect(page, kPageSize, PROT_READ);
+  }
+
+  static void fault_on_the_guarded_page() {
+    mprotect(page, kPageSize, PROT_NONE);
+    static_cast<volatile char *>(page)[0];
+  }
+
+  void SetUp() override {
+    PluginFolderTest::SetUp();
+    page =
+        mmap(nullptr, kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    faults_seen = 0;
+    struct sigaction host {};
+    host.sa_sigaction = on_fault;
+    host.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&host.sa_mask);
+    sigaddset(&host.sa_mask, SIGUSR1);
+    ASSERT_EQ(sigaction(SIGSEGV, &host, &before_), 0);
+  }
+
+  void TearDown() override {
+    sigaction(SIGSEGV, &before_, nullptr);
+    munmap(page, kPageSize);
+    PluginFolderTest::TearDown();
+  }
+
+  static constexpr std::size_t kPageSize = 4096;
+  static inline void *page;
+  static inline std::atomic<int> faults_seen;
+  struct sigaction before_ {};
+};
+
+// Each fault signal's disposition, and the thread's alternate stack, as a
+// text that differs when any part of them does. The C library adds its own
+// signal-return trampoline (SA_RESTORER) to every disposition it sets, the
+// default included, so that flag says nothing about the handler.
+std::string dispositions() {
+  constexpr int kRestorer = 0x04000000;
+  std::string text;
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    text += std::to_string(signal) + ":" +
+            pointer_text(reinterpret_cast<void *>(action.sa_sigaction)) + "/" +
+            std::to_string(action.sa_flags & ~kRestorer) + "/" +
+            std::to_string(sigismember(&action.sa_mask, SIGUSR1)) + " ";
+  }
+  stack_t stack{};
+  sigaltstack(nullptr, &stack);
+  return text + "stack:" + pointer_text(stack.ss_sp) + "/" +
+         std::to_string(stack.ss_size) + "/" + std::to_string(stack.ss_flags);
+}
+
+TEST_F(HostHandlerTest, StaysInPlaceAndGetsItsOwnFaultsAfterAScan) {
+  install("alpha", "1_alpha");
+  install("faulter", "2_faulter");
+  const std::string before = dispositions();
+  EXPECT_EQ(InitializeTavrel(), E_FAIL);
+  EXPECT_EQ(dispositions(), before);
+  EXPECT_EQ(faults_seen, 0) << "the plug-in's fault was the guard's";
+  fault_on_the_guarded_page();
+  EXPECT_EQ(faults_seen, 1);
+}
+
+// While one thread scans (inside a plug-in's GetPluginInfo), another thread
+// faults: its fault is the host's.
+TEST_F(HostHandlerTest, AnotherThreadsFaultDuringAScanReachesTheHost) {
+  install("hooked", "1_hooked");
+  fixture_set_hook([] { std::thread(fault_on_the_guarded_page).join(); });
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  fixture_set_hook(nullptr);
+  EXPECT_EQ(faults_seen, 1);
+  EXPECT_EQ(ReFresh("hooked"), 0);
+}
 #endif
 
 class RoutingTest : public PluginFolderTest {};

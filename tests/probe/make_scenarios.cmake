@@ -39,6 +39,7 @@ lay_out(probe-lint 1_alpha=alpha 2_beta=beta 3_catchall=catchall
 lay_out(probe-examples news=example:news podcast=example:podcast)
 lay_out(probe-truncated 1_alpha=alpha 2_truncated=truncated 3_beta=beta)
 lay_out(probe-hanging 1_alpha=alpha 2_hanger=hanger)
+lay_out(probe-faulting 1_alpha=alpha 2_faulter=faulter 3_beta=beta)
 lay_out(probe-empty)
 if(NOT SUFFIX STREQUAL ".dll")
   lay_out(probe-fifo 1_alpha=alpha 2_fifo=fifo)

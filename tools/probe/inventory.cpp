@@ -27,7 +27,8 @@ std::string explain(const FileReport &file) {
   case FileFate::rejected:
     return "GetPluginInfo rejected it with " + result_name(file.verdict);
   case FileFate::load_cut_short:
-    return "an exception while loading it ended the scan";
+    return (file.error.empty() ? "an exception" : file.error) +
+           " while loading it ended the scan";
   case FileFate::accepted:
     break;
   }

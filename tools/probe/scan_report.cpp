@@ -30,6 +30,12 @@ void ReportingObserver::loading(const char *name) {
   tell_parent("file", name);
 }
 
+void ReportingObserver::interrupted(const tavrel::platform::Interruption &why) {
+  if (!report_.files.empty() &&
+      report_.files.back().fate == FileFate::load_cut_short)
+    report_.files.back().error = tavrel::platform::describe(why);
+}
+
 void ReportingObserver::loaded(const char *, const tavrel::LoadResult &result) {
   FileReport &file = report_.files.back();
   switch (result.outcome) {

@@ -25,7 +25,7 @@ enum class FileFate {
 struct FileReport {
   std::string name;
   FileFate fate = FileFate::load_cut_short;
-  std::string error;
+  std::string error; // not_loaded: why; load_cut_short: what ended the scan
   TavrelResult verdict = 0;
   std::uint32_t identifier = 0;
   std::vector<std::string> keys; // as cut from the list, repeats included
@@ -49,6 +49,7 @@ public:
   void skipped(const char *name, tavrel::SkipReason reason) override;
   void loading(const char *name) override;
   void loaded(const char *name, const tavrel::LoadResult &result) override;
+  void interrupted(const tavrel::platform::Interruption &why) override;
 
 private:
   ScanReport &report_;
