@@ -93,28 +93,14 @@ std::string describe(const Interruption &interruption);
 bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption);
 
-// One word of state per thread, 0 on every new thread. A ThreadMark sets it for
-// as long as the mark lives and then puts back the value it replaced, also
-// when an exception unwinds past the mark: a C++ exception, and on Windows a
-// structured exception that a handler further out takes.
-struct ThreadMarkUnwinder;
+// One word of state per thread, 0 on every new thread.
+unsigned thread_mark();
 
-class ThreadMark {
-public:
-  explicit ThreadMark(unsigned value);
-  ~ThreadMark();
-  ThreadMark(const ThreadMark &) = delete;
-  ThreadMark &operator=(const ThreadMark &) = delete;
-
-  static unsigned current();
-
-private:
-  friend struct ThreadMarkUnwinder;
-  // Room for the platform's unwind registration (Win32: an exception
-  // registration record), which must live in the marked frame.
-  [[maybe_unused]] void *registration_[2];
-  unsigned previous_;
-};
+// Runs body(context) with the thread's mark set to value, and puts back the
+// value it replaced when body returns, and also when an exception unwinds out
+// of it: a C++ exception, and on Windows a structured exception that a
+// handler further out takes, however the frames in between unwind.
+void run_marked(unsigned value, void (*body)(void *), void *context);
 
 } // namespace tavrel::platform
 

@@ -5,6 +5,7 @@
 #define TAVREL_PLUGIN_CALL_H
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform.h"
 
@@ -19,14 +20,30 @@ enum Activity : unsigned {
 // What this thread is inside of: the deepest activity of any plug-in call in
 // progress on it.
 inline Activity current_activity() {
-  return static_cast<Activity>(platform::ThreadMark::current());
+  return static_cast<Activity>(platform::thread_mark());
 }
 
-// Runs call() (which enters plug-in code) with the thread marked.
-template <typename Call>
-decltype(auto) call_plugin(Activity activity, Call &&call) {
-  platform::ThreadMark mark(std::max<unsigned>(activity, current_activity()));
-  return call();
+// Runs call() (which enters plug-in code) with the thread marked, and
+// returns what it returns.
+template <typename Call> auto call_plugin(Activity activity, Call &&call) {
+  const unsigned mark = std::max<unsigned>(activity, current_activity());
+  using Result = decltype(call());
+  if constexpr (std::is_void_v<Result>) {
+    platform::run_marked(
+        mark,
+        [](void *erased) {
+          (*static_cast<std::remove_reference_t<Call> *>(erased))();
+        },
+        &call);
+  } else {
+    Result result{};
+    auto keep_result = [&] { result = call(); };
+    platform::run_marked(
+        mark,
+        [](void *erased) { (*static_cast<decltype(keep_result) *>(erased))(); },
+        &keep_result);
+    return result;
+  }
 }
 
 } // namespace tavrel

@@ -12,8 +12,8 @@
 // A fault is taken by jumping back to the guard, which skips the frames in
 // between without running their destructors. Those frames hold nothing that
 // needs one: the scan keeps its state outside the guarded call (see
-// scan.cpp), and the thread mark is put back by a mark in the guard's own
-// frame.
+// scan.cpp), and the thread mark is put back by a mark around the jump's
+// target.
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -82,7 +82,7 @@ void pass_on(int signal, siginfo_t *info, void *context) {
 
 void on_fault(int signal, siginfo_t *info, void *context) {
   GuardFrame *frame = active;
-  if (frame && !in_loader && ThreadMark::current() > frame->mark_at_entry) {
+  if (frame && !in_loader && thread_mark() > frame->mark_at_entry) {
     frame->signal = signal;
     siglongjmp(frame->resume, 1);
   }
@@ -165,6 +165,25 @@ struct GuardScope {
   }
 };
 
+struct GuardedRun {
+  void (*body)(void *);
+  void *context;
+  GuardFrame frame;
+  bool completed;
+};
+
+// Runs inside a mark of the thread's own value, which puts the value back
+// once a jump has skipped the marks of the plug-in call.
+void run_jumpable(void *run_) {
+  GuardedRun &run = *static_cast<GuardedRun *>(run_);
+  if (sigsetjmp(run.frame.resume, 1)) {
+    run.completed = false;
+    return;
+  }
+  active = &run.frame;
+  run.completed = run_catching(run.body, run.context);
+}
+
 } // namespace
 
 InsideLoader::InsideLoader() : outer_(in_loader) { in_loader = true; }
@@ -184,25 +203,18 @@ std::string describe(const Interruption &interruption) {
 
 bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption) {
-  // Puts back the mark of this thread after a jump has skipped the marks of
-  // the plug-in call.
-  ThreadMark mark(ThreadMark::current());
   AlternateStack stack;
-  GuardFrame frame;
-  frame.mark_at_entry = ThreadMark::current();
-  frame.signal = 0;
-  frame.outer = active;
+  GuardedRun run;
+  run.body = body;
+  run.context = context;
+  run.frame.mark_at_entry = thread_mark();
+  run.frame.signal = 0;
+  run.frame.outer = active;
   install_handlers();
-  GuardScope scope{frame};
-  if (sigsetjmp(frame.resume, 1)) {
-    interruption.code = static_cast<unsigned long>(frame.signal);
-    return false;
-  }
-  active = &frame;
-  if (run_catching(body, context))
-    return true;
-  interruption.code = 0;
-  return false;
+  GuardScope scope{run.frame};
+  run_marked(thread_mark(), run_jumpable, &run);
+  interruption.code = static_cast<unsigned long>(run.frame.signal);
+  return run.completed;
 }
 
 } // namespace tavrel::platform

@@ -1,7 +1,8 @@
 // The thread mark on POSIX: a thread-local word. Initial-exec TLS lives in
 // the thread's static block, so reading and writing it never allocates, even
-// in a thread that starts after the library was loaded. C++ unwinding runs
-// the mark's destructor, so no further registration is needed.
+// in a thread that starts after the library was loaded, and a signal handler
+// may read it. C++ unwinding runs the restoring destructor, so no further
+// registration is needed.
 #include "platform.h"
 
 namespace tavrel::platform {
@@ -9,12 +10,19 @@ namespace {
 
 __attribute__((tls_model("initial-exec"))) thread_local unsigned mark = 0;
 
+struct Restorer {
+  unsigned previous;
+  ~Restorer() { mark = previous; }
+};
+
 } // namespace
 
-ThreadMark::ThreadMark(unsigned value) : previous_(mark) { mark = value; }
+unsigned thread_mark() { return mark; }
 
-ThreadMark::~ThreadMark() { mark = previous_; }
-
-unsigned ThreadMark::current() { return mark; }
+void run_marked(unsigned value, void (*body)(void *), void *context) {
+  Restorer restorer{mark};
+  mark = value;
+  body(context);
+}
 
 } // namespace tavrel::platform

@@ -3,6 +3,7 @@
 // path length the system allows.
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform.h"
@@ -63,6 +64,14 @@ std::string describe(const LoadError &error) {
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
     message.pop_back();
   return message;
+}
+
+std::string describe(const Interruption &interruption) {
+  if (interruption.code == 0)
+    return "a C++ exception";
+  char text[32];
+  std::snprintf(text, sizeof text, "exception 0x%08lx", interruption.code);
+  return text;
 }
 
 bool executable_path(std::string &path) {

@@ -1,10 +1,10 @@
 #include "host_handlers.h"
 
+#if defined(__i386__)
 #include "win/seh.h"
 
 namespace seh = tavrel::platform::seh;
 
-namespace host_handlers {
 namespace {
 
 struct CatchFrame {
@@ -23,6 +23,46 @@ EXCEPTION_DISPOSITION NTAPI take(EXCEPTION_RECORD *exception, void *establisher,
   __builtin_longjmp(frame->resume, 1);
 }
 
+} // namespace
+
+DWORD host_handlers::catching(void (*call)()) {
+  CatchFrame frame{};
+  if (__builtin_setjmp(frame.resume)) {
+    seh::pop(frame.registration);
+    return frame.code;
+  }
+  seh::push(frame.registration, take);
+  call();
+  seh::pop(frame.registration);
+  return 0;
+}
+#else
+extern "C" {
+unsigned long host_catching_call(void (*call)());
+void host_catch_resume();
+
+EXCEPTION_DISPOSITION host_catch_handler(EXCEPTION_RECORD *exception,
+                                         void *establisher, CONTEXT *context,
+                                         DISPATCHER_CONTEXT *dispatch) {
+  if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+    return ExceptionContinueSearch;
+  RtlUnwindEx(establisher, reinterpret_cast<void *>(host_catch_resume),
+              exception,
+              reinterpret_cast<void *>(
+                  static_cast<ULONG_PTR>(exception->ExceptionCode)),
+              context, dispatch->HistoryTable);
+  return ExceptionContinueSearch;
+}
+}
+
+DWORD host_handlers::catching(void (*call)()) {
+  return static_cast<DWORD>(host_catching_call(call));
+}
+#endif
+
+namespace host_handlers {
+namespace {
+
 DWORD resumed_code;
 int resumed_count;
 
@@ -36,18 +76,6 @@ LONG NTAPI resume(EXCEPTION_POINTERS *pointers) {
 }
 
 } // namespace
-
-DWORD catching(void (*call)()) {
-  CatchFrame frame{};
-  if (__builtin_setjmp(frame.resume)) {
-    seh::pop(frame.registration);
-    return frame.code;
-  }
-  seh::push(frame.registration, take);
-  call();
-  seh::pop(frame.registration);
-  return 0;
-}
 
 Resuming::Resuming(DWORD code) {
   resumed_code = code;

@@ -28,10 +28,14 @@
 
 namespace {
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
+// The head of the thread's chain of frame-based handlers (32-bit only).
 const void *exception_chain() {
   return reinterpret_cast<NT_TIB *>(NtCurrentTeb())->ExceptionList;
 }
+#endif
+
+#if defined(_WIN32)
 
 // Whether this thread's stack still has a guard page, without which the next
 // stack overflow on it ends the process instead of raising an exception.
@@ -171,14 +175,16 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
       << "the failing plug-in is neither stopped nor unloaded";
 
   // A second scan meets the same plug-in and ends the same way.
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
   const void *handlers = exception_chain();
 #endif
   EXPECT_EQ(InitializeTavrel(), E_FAIL);
   EXPECT_EQ(ReFresh("news"), E_PLUGIN_NOTFOUND);
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
   EXPECT_EQ(exception_chain(), handlers)
       << "the guard leaves the thread's handler chain as it found it";
+#endif
+#if defined(_WIN32)
   EXPECT_TRUE(stack_has_guard_page());
 #endif
 }
@@ -189,18 +195,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, FailingLoadTest,
                          ::testing::Values("faulter", "divider", "trapper",
                                            "raiser", "overflower",
                                            "kit_thrower"));
+#if !defined(__i386__)
+// The run-time's own exception, from a plug-in built without the kit.
+INSTANTIATE_TEST_SUITE_P(Windows64, FailingLoadTest,
+                         ::testing::Values("thrower"));
+#endif
 
-TEST_F(ScanTest, APluginThatHandlesItsOwnFaultIsAccepted) {
-  install("recoverer", "1_recoverer");
-  install("alpha", "2_alpha");
-  EXPECT_EQ(InitializeTavrel(), S_OK);
-  EXPECT_EQ(take_log(),
-            (Strings{"recoverer loaded", "recoverer.GetPluginInfo(268,zeroed)",
-                     "recoverer handled 1 fault", "alpha loaded",
-                     "alpha.GetPluginInfo(268,zeroed)"}));
-  EXPECT_EQ(ReFresh("recoverer"), 0);
-  EXPECT_EQ(ReFresh("blog"), 0x10A);
-}
 #else
 INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest,
                          ::testing::Values("thrower", "kit_thrower", "faulter",
@@ -294,6 +294,31 @@ TEST_F(HostHandlerTest, AnotherThreadsFaultDuringAScanReachesTheHost) {
   EXPECT_EQ(ReFresh("hooked"), 0);
 }
 #endif
+
+// What a plug-in handles itself is none of the guard's business.
+TEST_F(ScanTest, APluginThatHandlesItsOwnExceptionOrFaultIsAccepted) {
+  install("catcher", "1_catcher");
+#if defined(_WIN32)
+  install("recoverer", "2_recoverer");
+#endif
+  install("alpha", "3_alpha");
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  Strings expected = {"catcher loaded", "catcher.GetPluginInfo(268,zeroed)",
+                      "catcher caught caught at home"};
+#if defined(_WIN32)
+  expected.insert(expected.end(),
+                  {"recoverer loaded", "recoverer.GetPluginInfo(268,zeroed)",
+                   "recoverer handled 1 fault"});
+#endif
+  expected.insert(expected.end(),
+                  {"alpha loaded", "alpha.GetPluginInfo(268,zeroed)"});
+  EXPECT_EQ(take_log(), expected);
+  EXPECT_EQ(ReFresh("catcher"), 0);
+#if defined(_WIN32)
+  EXPECT_EQ(ReFresh("recoverer"), 0);
+#endif
+  EXPECT_EQ(ReFresh("blog"), 0x10A);
+}
 
 class RoutingTest : public PluginFolderTest {};
 
@@ -408,13 +433,17 @@ TEST_F(LifecycleTest, AStopPluginFailureAHostResumesEndsNothing) {
   install("beta", "2_beta");
   ASSERT_EQ(InitializeTavrel(), S_OK);
   take_log();
+#if defined(__i386__)
   const void *handlers = exception_chain();
+#endif
   {
     host_handlers::Resuming host(windows_faults::kStopFailure);
     EXPECT_EQ(UninitializeTavrel(), S_OK);
     EXPECT_EQ(host.seen(), 1);
   }
+#if defined(__i386__)
   EXPECT_EQ(exception_chain(), handlers);
+#endif
   EXPECT_EQ(take_log(),
             (Strings{"stop_failer.StopPlugin()", "stop_failer unloaded",
                      "beta.StopPlugin()", "beta unloaded"}));

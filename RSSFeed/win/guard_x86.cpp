@@ -15,8 +15,6 @@
 // a destructor, which the jump would leave behind.
 #include <malloc.h>
 
-#include <cstdio>
-
 #include "platform.h"
 #include "seh.h"
 
@@ -56,14 +54,6 @@ bool run_catching(void (*body)(void *), void *context) {
 }
 
 } // namespace
-
-std::string describe(const Interruption &interruption) {
-  if (interruption.code == 0)
-    return "a C++ exception";
-  char text[32];
-  std::snprintf(text, sizeof text, "exception 0x%08lx", interruption.code);
-  return text;
-}
 
 bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption) {

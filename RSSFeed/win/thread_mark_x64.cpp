@@ -1,0 +1,65 @@
+// The thread mark on 64-bit Windows: a TLS slot, allocated once, which never
+// allocates on use. Unwinding is table-driven there, and a structured
+// exception that a handler further out takes unwinds past the marked call
+// without running C++ destructors; so the call runs in a frame of its own
+// (mark_call_x64.S) whose unwind handler puts the old value back.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace tavrel::platform {
+namespace {
+
+// Without a slot (TlsAlloc failed) every mark reads 0: calls back into the
+// library are then taken as the host's.
+DWORD slot() {
+  static const DWORD index = TlsAlloc();
+  return index;
+}
+
+void store(unsigned value) {
+  TlsSetValue(slot(),
+              reinterpret_cast<void *>(static_cast<std::uintptr_t>(value)));
+}
+
+} // namespace
+
+unsigned thread_mark() {
+  return static_cast<unsigned>(
+      reinterpret_cast<std::uintptr_t>(TlsGetValue(slot())));
+}
+
+} // namespace tavrel::platform
+
+extern "C" {
+// Calls body(context); previous lies in the frame, where the unwind handler
+// finds it, just below the saved frame pointer.
+void tavrel_marked_call(void (*body)(void *), void *context,
+                        std::uintptr_t previous);
+
+EXCEPTION_DISPOSITION tavrel_mark_unwind_handler(EXCEPTION_RECORD *exception,
+                                                 void *establisher, CONTEXT *,
+                                                 DISPATCHER_CONTEXT *) {
+  if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+    tavrel::platform::store(
+        static_cast<unsigned>(static_cast<std::uintptr_t *>(establisher)[-1]));
+  return ExceptionContinueSearch;
+}
+}
+
+namespace tavrel::platform {
+
+void run_marked(unsigned value, void (*body)(void *), void *context) {
+  // A C++ exception from body unwinds through this frame too: its
+  // destructor puts the value back then, and on a normal return.
+  struct Restorer {
+    unsigned previous;
+    ~Restorer() { store(previous); }
+  } restorer{thread_mark()};
+  store(value);
+  tavrel_marked_call(body, context, restorer.previous);
+}
+
+} // namespace tavrel::platform
