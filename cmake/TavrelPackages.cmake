@@ -36,7 +36,11 @@ set(CPACK_COMPONENT_PROBE_DESCRIPTION
 if(WIN32)
   # One SDK archive: library, import libraries, headers, probe, examples.
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME Tavrel-${PROJECT_VERSION}-win32-sdk)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME Tavrel-${PROJECT_VERSION}-win64-sdk)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME Tavrel-${PROJECT_VERSION}-win32-sdk)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -5,7 +5,8 @@
 # shows tavrel-probe's view of the same folder. Installs whatever is missing.
 #
 #   scripts/demo.sh            on Linux
-#   scripts/demo.sh windows    Tavrel.dll and the plug-ins, under Wine
+#   scripts/demo.sh windows    32-bit Tavrel.dll and the plug-ins, under Wine
+#   scripts/demo.sh windows64  64-bit Tavrel.dll and the plug-ins, under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -14,20 +15,29 @@ target=${1:-linux}
 configure=(-DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_TESTS=OFF
   -DTAVREL_BUILD_BENCHMARKS=OFF)
 run=()
+toolchain=""
 case $target in
 linux) ;;
 windows)
-  configure+=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake)
+  toolchain=i686-w64-mingw32.cmake
   run=(wine)
   ;;
+windows64)
+  toolchain=x86_64-w64-mingw32.cmake
+  # wine64 itself: the wine launcher fails on long program paths (Wine 8).
+  run=(/usr/lib/wine/wine64)
+  ;;
 *)
-  echo "usage: scripts/demo.sh [linux|windows]" >&2
+  echo "usage: scripts/demo.sh [linux|windows|windows64]" >&2
   exit 2
   ;;
 esac
+[[ -z $toolchain ]] || configure+=(-DCMAKE_TOOLCHAIN_FILE=cmake/$toolchain)
 
-step "installing the build tools" scripts/install-deps.sh "$target"
-if [[ $target == windows ]]; then
+echo "== the $target demo: every step is logged under build/logs"
+step "installing the build tools" scripts/install-deps.sh \
+  "${target/windows64/windows}"
+if [[ -n $toolchain ]]; then
   source scripts/wine-session.sh
 fi
 
@@ -42,9 +52,9 @@ step "installing into $demo" cmake --install "$build" --prefix "$demo"
 # The examples as a user builds them: from the installed tree, against the
 # installed package, then installed beside the probe.
 examples_configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$demo")
-if [[ $target == windows ]]; then
+if [[ -n $toolchain ]]; then
   examples_configure+=(
-    "-DCMAKE_TOOLCHAIN_FILE=$demo/lib/cmake/Tavrel/i686-w64-mingw32.cmake")
+    "-DCMAKE_TOOLCHAIN_FILE=$demo/lib/cmake/Tavrel/$toolchain")
 fi
 step "configuring the examples" cmake -S "$demo/share/tavrel/examples" \
   -B "$examples_build" "${examples_configure[@]}"
@@ -53,7 +63,7 @@ step "installing the examples into $demo" \
   cmake --install "$examples_build" --prefix "$demo"
 
 exe=""
-[[ $target == windows ]] && exe=.exe
+[[ -z $toolchain ]] || exe=.exe
 # run_shown PROGRAM ARG...: runs it in $demo/bin as a person would; its exit
 # status is shown, and left in $status.
 run_shown() {

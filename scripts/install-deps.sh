@@ -27,8 +27,11 @@ dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
 
 if $want_windows; then
   command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686)
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    missing+=(g++-mingw-w64-x86-64)
   command -v wine >/dev/null || missing+=(wine)
   dpkg -s wine32:i386 >/dev/null 2>&1 || missing+=(wine32:i386)
+  [[ -x /usr/lib/wine/wine64 ]] || missing+=(wine64)
   # Tavrel.lib, and the MSVC-ABI host that links it
   command -v llvm-dlltool-14 >/dev/null || missing+=(llvm-14)
   command -v lld-link-14 >/dev/null || missing+=(lld-14)

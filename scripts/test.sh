@@ -2,7 +2,7 @@
 # Builds Tavrel and runs every test: a formatting check, the Linux suite, the
 # same suite under AddressSanitizer and UBSan, the threads test under
 # ThreadSanitizer, a short fuzzing run of the route index, and the 32-bit
-# Windows suite under Wine. Installs whatever is missing.
+# and 64-bit Windows suites under Wine. Installs whatever is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -34,4 +34,5 @@ run_suite fuzz
 
 source scripts/wine-session.sh
 run_suite win32
+run_suite win64
 echo "== all tests passed"

@@ -12,9 +12,23 @@ export WINEDEBUG=-all
 create_wine_prefix() {
   # wineboot leaves a short-lived server behind; waiting for it to end lets
   # the persistent one below be this script's own.
-  mkdir -p "$(dirname "$WINEPREFIX")" && wineboot --init && wineserver -w
+  mkdir -p "$(dirname "$WINEPREFIX")" &&
+    WINEARCH=win64 wineboot --init && wineserver -w
 }
 
+# Both Windows suites run in a 64-bit (WoW64) prefix. One made before wine64
+# was installed is 32-bit only: the scripts' own is made anew, one the user
+# named is left alone and said to be unfit.
+if [[ -f $WINEPREFIX/system.reg ]] &&
+  ! grep -q '^#arch=win64' "$WINEPREFIX/system.reg"; then
+  if [[ $WINEPREFIX != "$PWD/build/wine-prefix" ]]; then
+    echo "$script_name: $WINEPREFIX is a 32-bit Wine prefix; the 64-bit" \
+      "tests need a 64-bit one (unset WINEPREFIX to use the scripts' own)" >&2
+    exit 1
+  fi
+  echo "remaking the 32-bit Wine prefix $WINEPREFIX as a 64-bit one"
+  rm -rf "$WINEPREFIX"
+fi
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "creating the Wine prefix $WINEPREFIX"
   step "creating the Wine prefix $WINEPREFIX" create_wine_prefix

@@ -11,13 +11,15 @@ struct CatchFrame {
   EXCEPTION_REGISTRATION_RECORD registration; // the establisher frame
   void *resume[5];                            // __builtin_setjmp buffer
   DWORD code;
+  DWORD only;
 };
 
 EXCEPTION_DISPOSITION NTAPI take(EXCEPTION_RECORD *exception, void *establisher,
                                  CONTEXT *, void *) {
-  if (seh::unwinding(exception))
-    return ExceptionContinueSearch;
   auto *frame = static_cast<CatchFrame *>(establisher);
+  if (seh::unwinding(exception) ||
+      (frame->only && exception->ExceptionCode != frame->only))
+    return ExceptionContinueSearch;
   frame->code = exception->ExceptionCode;
   RtlUnwind(establisher, nullptr, exception, nullptr);
   __builtin_longjmp(frame->resume, 1);
@@ -25,8 +27,9 @@ EXCEPTION_DISPOSITION NTAPI take(EXCEPTION_RECORD *exception, void *establisher,
 
 } // namespace
 
-DWORD host_handlers::catching(void (*call)()) {
+DWORD host_handlers::catching(void (*call)(), DWORD only) {
   CatchFrame frame{};
+  frame.only = only;
   if (__builtin_setjmp(frame.resume)) {
     seh::pop(frame.registration);
     return frame.code;
@@ -37,6 +40,10 @@ DWORD host_handlers::catching(void (*call)()) {
   return 0;
 }
 #else
+namespace {
+DWORD only_code;
+} // namespace
+
 extern "C" {
 unsigned long host_catching_call(void (*call)());
 void host_catch_resume();
@@ -44,7 +51,9 @@ void host_catch_resume();
 EXCEPTION_DISPOSITION host_catch_handler(EXCEPTION_RECORD *exception,
                                          void *establisher, CONTEXT *context,
                                          DISPATCHER_CONTEXT *dispatch) {
-  if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+  if (exception->ExceptionFlags &
+          (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND) ||
+      (only_code && exception->ExceptionCode != only_code))
     return ExceptionContinueSearch;
   RtlUnwindEx(establisher, reinterpret_cast<void *>(host_catch_resume),
               exception,
@@ -55,7 +64,8 @@ EXCEPTION_DISPOSITION host_catch_handler(EXCEPTION_RECORD *exception,
 }
 }
 
-DWORD host_handlers::catching(void (*call)()) {
+DWORD host_handlers::catching(void (*call)(), DWORD only) {
+  only_code = only;
   return static_cast<DWORD>(host_catching_call(call));
 }
 #endif

@@ -9,6 +9,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <thread>
+
 #include "host_handlers.h"
 #include "windows_faults.h"
 #else
@@ -426,6 +428,34 @@ TEST_F(LifecycleTest, ATeardownEndedByAStopPluginGoesOnAtTheNextCall) {
 }
 
 #if defined(_WIN32)
+// What a host sees of a C++ exception out of a kit plug-in's ReFresh. A
+// host with no C++ catch for it gets the kit's structured exception; on
+// 64-bit Windows only after the C++ run-time's own exception (0x20474343)
+// found no handler and the run-time called std::terminate, where the kit
+// raises its exception. The catching runs on a thread of its own, outside
+// the test framework's catch blocks.
+TEST_F(LifecycleTest, AKitPluginsCxxExceptionReachesTheHost) {
+  install("kit_refresh_thrower", "1_kit_refresh_thrower");
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  take_log();
+  DWORD code = 0;
+  std::thread([&] {
+    code = host_handlers::catching([] { ReFresh("kit_refresh_thrower"); },
+                                   TAVREL_CXX_EXCEPTION);
+  }).join();
+  EXPECT_EQ(code, TAVREL_CXX_EXCEPTION);
+  Strings expected = {"kit_refresh_thrower.ReFresh(kit_refresh_thrower)"};
+#if !defined(__i386__)
+  // On 64-bit Windows a C++ host's catch takes it as the exception it is.
+  EXPECT_THROW(ReFresh("kit_refresh_thrower"), std::runtime_error);
+  expected.push_back(expected.front());
+#endif
+  EXPECT_EQ(UninitializeTavrel(), S_OK) << "no call is still marked";
+  expected.insert(expected.end(), {"kit_refresh_thrower.StopPlugin()",
+                                   "kit_refresh_thrower unloaded"});
+  EXPECT_EQ(take_log(), expected);
+}
+
 // A host whose vectored handler resumes the exception: StopPlugin returns,
 // and the teardown ends as usual, with the thread marked as before.
 TEST_F(LifecycleTest, AStopPluginFailureAHostResumesEndsNothing) {

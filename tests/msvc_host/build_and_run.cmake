@@ -2,7 +2,8 @@
 # no Windows SDK), links the host against the shipped Tavrel.lib with
 # lld-link's default options, and runs it under the emulator beside
 # Tavrel.dll. Run as:
-# cmake -DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DINCLUDE=<Tavrel headers>
+# cmake -DCLANG=... -DLLD_LINK=... -DDLLTOOL=... -DBITS=32|64
+#       -DINCLUDE=<Tavrel headers>
 #       -DLIBRARY=<Tavrel.lib> -DDLL=<Tavrel.dll> -DSOURCE=<this folder>
 #       -DWORK=<scratch folder> -DEMULATOR=<"|"-separated> -P build_and_run.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -11,12 +12,24 @@ file(MAKE_DIRECTORY ${WORK}/WebPlugins)
 set(WORK_DIRECTORY ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
-set(compile ${CLANG} --target=i686-pc-windows-msvc -ffreestanding
+if(BITS EQUAL 64)
+  set(target x86_64-pc-windows-msvc)
+  set(machine i386:x86-64)
+  # No stdcall decorations on x64: the import names are the plain ones.
+  file(READ ${SOURCE}/kernel32.def exports)
+  string(REGEX REPLACE "@[0-9]+" "" exports "${exports}")
+  file(WRITE ${WORK}/kernel32.def "${exports}")
+else()
+  set(target i686-pc-windows-msvc)
+  set(machine i386)
+  file(COPY_FILE ${SOURCE}/kernel32.def ${WORK}/kernel32.def)
+endif()
+set(compile ${CLANG} --target=${target} -ffreestanding
             -fno-builtin -O1 -Wall -Wextra -Werror -I${SOURCE}/stand_in
             -I${INCLUDE} -c)
 run(${compile} ${SOURCE}/host.c -o host.obj)
 run(${compile} ${SOURCE}/plugin.c -o plugin.obj)
-run(${DLLTOOL} -m i386 -k -d ${SOURCE}/kernel32.def -l kernel32.lib)
+run(${DLLTOOL} -m ${machine} -k -d ${WORK}/kernel32.def -l kernel32.lib)
 run(${LLD_LINK} /entry:start /subsystem:console /nodefaultlib /out:host.exe
     host.obj ${LIBRARY} kernel32.lib)
 run(${LLD_LINK} /dll /noentry /nodefaultlib /out:WebPlugins/msvc.dll

@@ -2,6 +2,39 @@
 # and example plug-ins. Run as: cmake -DBIN=<test bin dir> -DSUFFIX=.so|.dll
 # -DFAILING=<fixture that ends a scan> -DEXAMPLES=<built examples>
 # -P make_scenarios.cmake
+# Writes the byte value at offset of file, in place.
+function(patch_byte file offset value)
+  execute_process(COMMAND sh -c "printf '\\${value}' | dd of='${file}' bs=1 seek=${offset} conv=notrunc status=none"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# Makes file, a copy of a plug-in, claim the other word size: an ELF file's
+# class, a PE file's machine (i386 and x86-64 differ in both bytes).
+function(flip_word_size file)
+  file(READ ${file} magic LIMIT 4 HEX)
+  if(magic STREQUAL "7f454c46")
+    file(READ ${file} class OFFSET 4 LIMIT 1 HEX)
+    if(class STREQUAL "02")
+      patch_byte(${file} 4 001)
+    else()
+      patch_byte(${file} 4 002)
+    endif()
+    return()
+  endif()
+  file(READ ${file} pe_offset OFFSET 60 LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" pe_offset ${pe_offset})
+  math(EXPR machine_offset "0x${pe_offset} + 4")
+  file(READ ${file} machine OFFSET ${machine_offset} LIMIT 2 HEX)
+  math(EXPR high_offset "${machine_offset} + 1")
+  if(machine STREQUAL "6486")
+    patch_byte(${file} ${machine_offset} 114) # 0x4C
+    patch_byte(${file} ${high_offset} 001)
+  else()
+    patch_byte(${file} ${machine_offset} 144) # 0x64
+    patch_byte(${file} ${high_offset} 206)    # 0x86
+  endif()
+endfunction()
+
 function(lay_out folder)
   set(dir ${BIN}/${folder})
   file(REMOVE_RECURSE ${dir})
@@ -21,6 +54,9 @@ function(lay_out folder)
       file(COPY_FILE ${BIN}/fixtures/alpha${SUFFIX} ${dir}/${name}${SUFFIX})
       execute_process(COMMAND truncate -s 1000 ${dir}/${name}${SUFFIX}
                       COMMAND_ERROR_IS_FATAL ANY)
+    elseif(fixture STREQUAL "other_word_size")
+      file(COPY_FILE ${BIN}/fixtures/beta${SUFFIX} ${dir}/${name}${SUFFIX})
+      flip_word_size(${dir}/${name}${SUFFIX})
     elseif(fixture STREQUAL "directory")
       file(MAKE_DIRECTORY ${dir}/${name}${SUFFIX})
     elseif(fixture MATCHES "^example:(.*)")
@@ -40,6 +76,7 @@ lay_out(probe-examples news=example:news podcast=example:podcast)
 lay_out(probe-truncated 1_alpha=alpha 2_truncated=truncated 3_beta=beta)
 lay_out(probe-hanging 1_alpha=alpha 2_hanger=hanger)
 lay_out(probe-faulting 1_alpha=alpha 2_faulter=faulter 3_beta=beta)
+lay_out(probe-word-size 1_alpha=alpha 2_other=other_word_size)
 lay_out(probe-empty)
 if(NOT SUFFIX STREQUAL ".dll")
   lay_out(probe-fifo 1_alpha=alpha 2_fifo=fifo)

@@ -33,7 +33,9 @@ int check_in_child(const std::string &file) {
   tavrel::platform::LoadError load_error;
   record.module = tavrel::platform::load_library(file.c_str(), load_error);
   if (!record.module) {
-    tell_parent("load_error", tavrel::platform::describe(load_error));
+    std::string why = word_size_mismatch(file);
+    tell_parent("load_error",
+                why.empty() ? tavrel::platform::describe(load_error) : why);
     tell_parent("stage", "done");
     return 0;
   }

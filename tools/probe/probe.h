@@ -37,6 +37,11 @@ struct Inventory {
 std::string file_of(const Inventory &inventory,
                     const tavrel::PluginRecord *record);
 
+// Why a library that failed to load cannot be loaded by this program, when
+// the reason is its word size: "a 32-bit DLL; this host is 64-bit". Empty
+// otherwise.
+std::string word_size_mismatch(const std::string &path);
+
 // Scans folder, or the WebPlugins folder beside the probe when folder is
 // empty, exactly as InitializeTavrel does.
 Inventory take_inventory(const std::string &folder);

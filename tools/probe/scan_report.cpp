@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "key_list.h"
+#include "probe.h"
 
 namespace probe {
 
@@ -41,7 +42,9 @@ void ReportingObserver::loaded(const char *, const tavrel::LoadResult &result) {
   switch (result.outcome) {
   case tavrel::LoadOutcome::not_loaded:
     file.fate = FileFate::not_loaded;
-    file.error = tavrel::platform::describe(result.error);
+    file.error = word_size_mismatch(report_.folder + file.name);
+    if (file.error.empty())
+      file.error = tavrel::platform::describe(result.error);
     return;
   case tavrel::LoadOutcome::no_get_plugin_info:
     file.fate = FileFate::no_get_plugin_info;

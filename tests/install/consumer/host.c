@@ -4,8 +4,8 @@
 
 #include "Tavrel.h"
 
-#if defined(_WIN32)
-/* A C host on Windows takes a plug-in's structured exception with a handler
+#if defined(_WIN32) && defined(__i386__)
+/* A C host on 32-bit Windows takes a plug-in's structured exception with a handler
  * of its own (an MSVC host would write __try/__except). */
 struct Catcher {
   EXCEPTION_REGISTRATION_RECORD record; /* first: the handler's frame */
@@ -64,7 +64,7 @@ int main(void) {
         "the plug-in loaded before it works, and calls its own ReFresh");
   check(ReFresh("https://late.example/") == E_PLUGIN_NOTFOUND,
         "the plug-in after it was not loaded");
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
   {
     const char *what = "";
     DWORD code = refresh_catching("https://throw.example/", &what);
