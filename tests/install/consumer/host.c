@@ -5,8 +5,8 @@
 #include "Tavrel.h"
 
 #if defined(_WIN32) && defined(__i386__)
-/* A C host on 32-bit Windows takes a plug-in's structured exception with a handler
- * of its own (an MSVC host would write __try/__except). */
+/* A C host on 32-bit Windows takes a plug-in's structured exception with a
+ * handler of its own (an MSVC host would write __try/__except). */
 struct Catcher {
   EXCEPTION_REGISTRATION_RECORD record; /* first: the handler's frame */
   void *resume[5];
