@@ -1,5 +1,5 @@
 // The seam between the portable core and the operating system. Each platform
-// directory (unix/, win/) implements these functions once; nothing else in the
+// directory (linux/, win/) implements these functions once; nothing else in the
 // core calls the operating system.
 #ifndef TAVREL_PLATFORM_H
 #define TAVREL_PLATFORM_H

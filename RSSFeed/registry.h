@@ -49,7 +49,10 @@ public:
 
   void merge_identifier(std::uint32_t bits) { identifier_word_ |= bits; }
 
-  // Registers key for record unless the key is already present.
+  // Queues key for record: it routes at once through the walk, and joins the
+  // table in key order at the next settle(), where a key already present
+  // keeps its first record. Drops the index, which no longer covers every
+  // key.
   void register_key(std::string_view key, PluginRecord *record);
 
   // Ends a change to the keys: sorts the new keys in, drops those of

@@ -32,10 +32,6 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
   return static_cast<std::size_t>(mismatch.first - a.begin());
 }
 
-template <typename T> std::size_t held(const std::vector<T> &v) {
-  return v.capacity() * sizeof(T);
-}
-
 } // namespace
 
 RouteIndex::RouteIndex(const RouteTable &table) {
@@ -99,9 +95,9 @@ RouteIndex::RouteIndex(const RouteTable &table) {
     label_[state] = trie.label[order[state]];
     best_[state] = trie.rank[order[state]];
   }
-  depth_two_ = static_cast<std::uint32_t>(
+  first_depth_two_state_ = static_cast<std::uint32_t>(
       std::upper_bound(depth.begin(), depth.end(), 1) - depth.begin());
-  shallow_states_ = static_cast<std::uint32_t>(
+  first_deep_state_ = static_cast<std::uint32_t>(
       std::upper_bound(depth.begin(), depth.end(), 2) - depth.begin());
   trie = Trie();
 
@@ -133,7 +129,7 @@ RouteIndex::RouteIndex(const RouteTable &table) {
         state = child(0, now);
       PairState &pair = pairs_[before * classes_ + now];
       pair = {state, best_[state], 0};
-      if (state >= depth_two_)
+      if (state >= first_depth_two_state_)
         for (std::uint32_t next = first_child_[state];
              next < first_child_[state + 1]; ++next)
           pair.deeper |= std::uint64_t{1} << (label_[next] % 64);
@@ -163,14 +159,26 @@ std::uint32_t RouteIndex::deep_step(std::uint32_t state, unsigned byte_class,
     // The first shallow state on the failure chain is the one the last two
     // bytes alone give, and the pair table knows where it goes, unless a
     // state of depth 2 leads on to depth 3.
-    if (state < shallow_states_) {
-      if (state >= depth_two_)
+    if (state < first_deep_state_) {
+      if (state >= first_depth_two_state_)
         if (std::uint32_t next = child(state, byte_class))
           return next;
       return pairs_[previous_row + byte_class].state;
     }
   }
 }
+
+namespace {
+
+// Keeps the smaller rank in best; true once that is 0, which no key beats.
+inline bool keep_smaller(std::uint32_t &best, std::uint32_t rank) {
+  if (rank >= best)
+    return false;
+  best = rank;
+  return best == 0;
+}
+
+} // namespace
 
 std::uint32_t RouteIndex::find(const char *url) const {
   if (empty_key_)
@@ -189,45 +197,31 @@ std::uint32_t RouteIndex::find(const char *url) const {
       deep = child(last->state, now);
     if (!deep) {
       last = &pairs_[previous_row + now];
-      if (last->best < best) {
-        best = last->best;
-        if (best == 0)
-          return 0;
-      }
+      if (keep_smaller(best, last->best))
+        return 0;
       previous_row = row_of_[*byte];
       continue;
     }
     // A match of three bytes or more is under way: the automaton proper,
     // until it falls back to a shallow state.
     for (;;) {
-      if (best_[deep] < best) {
-        best = best_[deep];
-        if (best == 0)
-          return 0;
-      }
+      if (keep_smaller(best, best_[deep]))
+        return 0;
       previous_row = row_of_[*byte];
       if (!*++byte)
         return best;
       const unsigned next = class_of_[*byte];
       deep = deep_step(deep, next, previous_row);
-      if (deep < shallow_states_) {
+      if (deep < first_deep_state_) {
         last = &pairs_[previous_row + next];
-        if (last->best < best) {
-          best = last->best;
-          if (best == 0)
-            return 0;
-        }
+        if (keep_smaller(best, last->best))
+          return 0;
         previous_row = row_of_[*byte];
         break;
       }
     }
   }
   return best;
-}
-
-std::size_t RouteIndex::bytes() const {
-  return sizeof *this + held(first_child_) + held(label_) + held(fail_) +
-         held(best_) + held(pairs_);
 }
 
 } // namespace tavrel

@@ -33,8 +33,12 @@ public:
   // Reads only: any number of threads may call it at once.
   std::uint32_t find(const char *url) const;
 
-  // Bytes held.
-  std::size_t bytes() const;
+  // Bytes held, for the benchmark's figures. Inline, so that the library,
+  // which never asks, carries no code for it.
+  std::size_t bytes() const {
+    return sizeof *this + held(first_child_) + held(label_) + held(fail_) +
+           held(best_) + held(pairs_);
+  }
 
 private:
   struct PairState {
@@ -46,6 +50,10 @@ private:
     std::uint64_t deeper;
   };
 
+  template <typename T> static std::size_t held(const std::vector<T> &v) {
+    return v.capacity() * sizeof(T);
+  }
+
   std::uint32_t child(std::uint32_t state, unsigned byte_class) const;
   std::uint32_t deep_step(std::uint32_t state, unsigned byte_class,
                           std::size_t previous_row) const;
@@ -56,11 +64,11 @@ private:
   std::uint32_t row_of_[256] = {}; // class * classes_: a row of pairs_
   // States in breadth-first order, so that those of depth 2 or less come first
   // and the children of each state are consecutive, in class order.
-  std::uint32_t depth_two_ = 1;            // the first state of depth 2
-  std::uint32_t shallow_states_ = 1;       // the first state of depth 3
-  std::vector<std::uint32_t> first_child_; // children: [first_child_[s],
-                                           // first_child_[s + 1])
-  std::vector<std::uint8_t> label_;        // class of the byte leading in
+  std::uint32_t first_depth_two_state_ = 1; // states below are shallower
+  std::uint32_t first_deep_state_ = 1;      // of depth 3: below, shallow
+  std::vector<std::uint32_t> first_child_;  // children: [first_child_[s],
+                                            // first_child_[s + 1])
+  std::vector<std::uint8_t> label_;         // class of the byte leading in
   std::vector<std::uint32_t> fail_;
   std::vector<std::uint32_t> best_; // smallest rank ending at the state or at
                                     // any state its failure links reach

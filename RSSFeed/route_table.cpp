@@ -102,9 +102,4 @@ PluginRecord *RouteTable::walk(const char *url) const {
   return best ? best->record : nullptr;
 }
 
-std::size_t RouteTable::bytes() const {
-  return text_.capacity() +
-         (sorted_.capacity() + pending_.capacity()) * sizeof(Route);
-}
-
 } // namespace tavrel

@@ -48,8 +48,12 @@ public:
   template <typename Visit>
   void for_each_occurring(const char *url, Visit visit) const;
 
-  // Bytes held, for the benchmark's figures.
-  std::size_t bytes() const;
+  // Bytes held, for the benchmark's figures. Inline, so that the library,
+  // which never asks, carries no code for it.
+  std::size_t bytes() const {
+    return text_.capacity() +
+           (sorted_.capacity() + pending_.capacity()) * sizeof(Route);
+  }
 
 private:
   struct Route {

@@ -43,6 +43,8 @@ bool join(std::string &path, std::string_view folder, const char *name) {
   return true;
 }
 
+// No platform lists "." or ".." today (neither matches the library suffix),
+// but a search may yield them, and loading one would load a folder.
 bool is_dot_entry(const char *name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -80,8 +82,8 @@ void scan(void *context) {
       continue;
     }
     state.observer->loading(entry.name);
-    LoadResult result =
-        load_plugin_library(*state.registry, state.path.c_str());
+    LoadResult result = load_plugin_library(*state.registry, state.path.c_str(),
+                                            *state.observer);
     state.observer->loaded(entry.name, result);
   }
   state.result = S_OK;
@@ -115,7 +117,8 @@ bool compose_plugin_folder(std::string &folder) {
   }
 }
 
-LoadResult load_plugin_library(Registry &registry, const char *path) {
+LoadResult load_plugin_library(Registry &registry, const char *path,
+                               ScanObserver &observer) {
   LoadResult result;
   PluginRecord &record = registry.begin_load();
   record.module = call_plugin(
@@ -125,6 +128,7 @@ LoadResult load_plugin_library(Registry &registry, const char *path) {
     return result;
   }
   bind_entry_points(record);
+  observer.bound(record);
   if (!record.GetPluginInfo)
     return unload_rejected(registry, record, result,
                            LoadOutcome::no_get_plugin_info);

@@ -20,8 +20,10 @@ constexpr char kPluginFolderName[] = "WebPlugins";
 bool compose_plugin_folder(std::string &folder);
 
 // Loads one library and registers it when its GetPluginInfo accepts; a
-// library that is rejected or lacks GetPluginInfo is unloaded again.
-LoadResult load_plugin_library(Registry &registry, const char *path);
+// library that is rejected or lacks GetPluginInfo is unloaded again. Tells
+// observer when the library is bound.
+LoadResult load_plugin_library(Registry &registry, const char *path,
+                               ScanObserver &observer);
 
 // Scans folder (a path ending in a separator) into registry under the
 // platform's guard, telling observer what becomes of each entry. Returns S_OK

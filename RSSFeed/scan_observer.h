@@ -40,6 +40,9 @@ public:
   // Before a file is loaded, and once its load has ended. A load that never
   // ends was cut short by an exception, which ended the scan.
   virtual void loading(const char *) {}
+  // Once the library is loaded and its entry points are bound, before its
+  // GetPluginInfo (if it has one) is called.
+  virtual void bound(const PluginRecord &) {}
   virtual void loaded(const char *, const LoadResult &) {}
   // What ended the scan early, after the search was closed.
   virtual void interrupted(const platform::Interruption &) {}

@@ -92,6 +92,19 @@ TEST_F(ScanTest, SkipsWhatItCannotUseAndLoadsTheRest) {
       << "a rejected plug-in adds no identifier bits";
 }
 
+// A copy of a plug-in kept as a backup is no plug-in.
+TEST_F(ScanTest, OnlyNamesEndingInTheSuffixAreLoaded) {
+  install("alpha", "1_alpha");
+  std::filesystem::copy_file(fixture_path("beta"),
+                             entry_path("2_beta").string() + ".orig");
+  std::filesystem::copy_file(fixture_path("beta"),
+                             entry_path("3_beta").string() + ".txt");
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  EXPECT_EQ(take_log(),
+            (Strings{"alpha loaded", "alpha.GetPluginInfo(268,zeroed)"}));
+  EXPECT_EQ(ReFresh("news"), E_PLUGIN_NOTFOUND);
+}
+
 TEST_F(ScanTest, TheFirstFileInNameOrderKeepsASharedKey) {
   install("beta", "1_beta");
   install("alpha", "2_alpha");
@@ -160,7 +173,16 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
   install("alpha", "1_alpha");
   install(failing, "2_" + failing);
   install("beta", "3_beta");
+#if defined(_WIN32) && defined(__i386__)
+  // Checked after the first scan: a second would register its record at the
+  // same address and hide a chain left pointing into a dead frame.
+  const void *chain_before = exception_chain();
+#endif
   EXPECT_EQ(InitializeTavrel(), E_FAIL);
+#if defined(_WIN32) && defined(__i386__)
+  EXPECT_EQ(exception_chain(), chain_before)
+      << "the guard leaves the thread's handler chain as it found it";
+#endif
 #if defined(_WIN32)
   EXPECT_TRUE(stack_has_guard_page());
 #endif

@@ -97,6 +97,11 @@ protected:
 TEST_F(SearchTest, ListsOnlyLibraryNamesAndTellsFilesFromDirectories) {
   std::ofstream(folder / (std::string("plugin") + kSuffix)) << "x";
   std::ofstream(folder / "notes.txt") << "x";
+  // Only names that end in the suffix: never a backup or a text beside it.
+  // (Windows also matches 8.3 short names, so "news.dllx" would be listed
+  // there as NEWS~1.DLL.)
+  for (const char *near_miss : {".orig", ".txt"})
+    std::ofstream(folder / (std::string("news") + kSuffix + near_miss)) << "x";
   fs::create_directory(folder / (std::string("extra") + kSuffix));
   EXPECT_EQ(search(), (std::set<std::string>{
                           std::string("plugin") + kSuffix + "=file",

@@ -7,8 +7,9 @@
 #include "child_process.h"
 #include "key_list.h"
 #include "platform.h"
-#include "plugin_record.h"
 #include "probe.h"
+#include "registry.h"
+#include "scan.h"
 
 namespace probe {
 namespace {
@@ -28,46 +29,48 @@ int check_in_child(const std::string &file) {
     tell_parent("stage", "done");
     return 0;
   }
+  // The library's own load, told step by step.
+  struct Steps final : tavrel::ScanObserver {
+    void bound(const tavrel::PluginRecord &record) override {
+      tell_parent("loaded", "yes");
+      tavrel::for_each_entry_point(record, [](const char *name, bool has) {
+        if (has)
+          tell_parent("exports", name);
+      });
+      tell_parent("stage", "GetPluginInfo");
+    }
+  } steps;
   tell_parent("stage", "loading");
-  tavrel::PluginRecord record;
-  tavrel::platform::LoadError load_error;
-  record.module = tavrel::platform::load_library(file.c_str(), load_error);
-  if (!record.module) {
+  tavrel::Registry registry;
+  tavrel::LoadResult result;
+  try {
+    result = tavrel::load_plugin_library(registry, file.c_str(), steps);
+  } catch (const std::exception &exception) {
+    tell_parent("exception", exception.what());
+    result.outcome = tavrel::LoadOutcome::no_get_plugin_info;
+  } catch (...) {
+    tell_parent("exception", "");
+    result.outcome = tavrel::LoadOutcome::no_get_plugin_info;
+  }
+  switch (result.outcome) {
+  case tavrel::LoadOutcome::not_loaded: {
     std::string why = word_size_mismatch(file);
     tell_parent("load_error",
-                why.empty() ? tavrel::platform::describe(load_error) : why);
-    tell_parent("stage", "done");
-    return 0;
+                why.empty() ? tavrel::platform::describe(result.error) : why);
+    break;
   }
-  tell_parent("loaded", "yes");
-  tavrel::bind_entry_points(record);
-  tavrel::for_each_entry_point(record, [](const char *name, bool has) {
-    if (has)
-      tell_parent("exports", name);
-  });
-  if (record.GetPluginInfo) {
-    tell_parent("stage", "GetPluginInfo");
-    PluginInfo info{};
-    info.cbSize = sizeof info;
-    TavrelResult verdict = 0;
-    bool returned = false;
-    try {
-      verdict = record.GetPluginInfo(&info);
-      returned = true;
-    } catch (const std::exception &exception) {
-      tell_parent("exception", exception.what());
-    } catch (...) {
-      tell_parent("exception", "");
-    }
-    if (returned) {
-      tell_parent("result", std::to_string(verdict));
-      if (verdict == 0) {
-        tell_parent("identifier", hex(info.dwIdentifier));
-        tell_parent("terminated",
-                    tavrel::key_list_terminated(info) ? "yes" : "no");
-        tell_parent("key_list", std::string(tavrel::key_list_of(info)));
-      }
-    }
+  case tavrel::LoadOutcome::no_get_plugin_info:
+    break;
+  case tavrel::LoadOutcome::rejected:
+    tell_parent("result", std::to_string(result.verdict));
+    break;
+  case tavrel::LoadOutcome::accepted:
+    tell_parent("result", "0");
+    tell_parent("identifier", hex(result.info.dwIdentifier));
+    tell_parent("terminated",
+                tavrel::key_list_terminated(result.info) ? "yes" : "no");
+    tell_parent("key_list", std::string(tavrel::key_list_of(result.info)));
+    break;
   }
   tell_parent("stage", "done");
   return 0;

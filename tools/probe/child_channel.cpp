@@ -11,20 +11,19 @@ std::FILE *child_channel = nullptr;
 void tell_parent(const char *name, const std::string &value) {
   if (!child_channel)
     return;
-  std::string line = value;
-  for (char &c : line)
-    if (c == '\n' || c == '\r')
-      c = ' ';
-  std::fprintf(child_channel, "%s\t%s\n", name, line.c_str());
+  std::string line = std::string(name) + '\t';
+  for (char c : value) {
+    if (c == '\\' || c == '\n' || c == '\r')
+      line += '\\';
+    line += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), child_channel);
   std::fflush(child_channel);
 }
 
 void send_document(const std::string &document, int exit_status) {
-  tell_parent("document", std::to_string(document.size()));
-  if (child_channel) {
-    std::fwrite(document.data(), 1, document.size(), child_channel);
-    std::fflush(child_channel);
-  }
+  tell_parent("document", document);
   tell_parent("exit", std::to_string(exit_status));
 }
 

@@ -27,8 +27,9 @@ ChildResult run_child(const std::vector<std::string> &arguments,
 // set up, and returns the child's exit status.
 int child_main(const std::vector<std::string> &arguments);
 
-// Child side: one line to the parent, sent at once. A newline in value is
-// sent as a space.
+// Child side: one line to the parent, sent at once, "name<TAB>value" with
+// the value's backslashes, newlines and carriage returns escaped as \\, \n
+// and \r.
 void tell_parent(const char *name, const std::string &value);
 
 // Child side: the finished document the parent prints, and the exit status it

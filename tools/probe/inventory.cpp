@@ -157,34 +157,34 @@ Outcome show_scan(const Inventory &inventory) {
 ChildReport read_child_report(const std::string &channel) {
   ChildReport report;
   std::size_t at = 0;
-  while (at < channel.size()) {
-    std::size_t end = channel.find('\n', at);
-    if (end == std::string::npos)
-      break;
-    std::string line = channel.substr(at, end - at);
-    at = end + 1;
-    std::size_t tab = line.find('\t');
-    if (tab == std::string::npos)
+  for (std::size_t end; (end = channel.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    const std::size_t tab = channel.find('\t', at);
+    if (tab >= end)
       continue;
-    std::string name = line.substr(0, tab), value = line.substr(tab + 1);
-    if (name == "document") {
-      std::size_t size = std::strtoull(value.c_str(), nullptr, 10);
-      if (size > channel.size() - at)
-        break;
-      report.document = channel.substr(at, size);
-      report.has_document = true;
-      at += size;
-    } else if (name == "exports") {
-      report.exports.push_back(value);
-    } else {
-      report.facts[name] = value;
+    std::string value;
+    for (std::size_t i = tab + 1; i < end; ++i) {
+      char c = channel[i];
+      if (c == '\\' && i + 1 < end) {
+        c = channel[++i];
+        c = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+      }
+      value += c;
     }
+    const std::string name = channel.substr(at, tab - at);
+    if (name == "exports")
+      report.exports.push_back(value);
+    else
+      report.facts[name] = std::move(value);
   }
+  auto document = report.facts.find("document");
   auto exit_status = report.facts.find("exit");
-  if (exit_status == report.facts.end())
-    report.has_document = false;
-  else
+  report.has_document =
+      document != report.facts.end() && exit_status != report.facts.end();
+  if (report.has_document) {
+    report.document = document->second;
     report.exit_status = std::atoi(exit_status->second.c_str());
+  }
   return report;
 }
 

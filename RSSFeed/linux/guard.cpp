@@ -24,8 +24,8 @@
 #include <cxxabi.h>
 #include <mutex>
 
+#include "linux/guard.h"
 #include "platform.h"
-#include "unix/guard.h"
 
 namespace tavrel::platform {
 namespace {

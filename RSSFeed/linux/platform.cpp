@@ -1,7 +1,7 @@
 // Linux platform layer: /proc/self/exe, a sorted directory listing and
 // dlopen. The guard around the scan is in guard.cpp.
 #include "platform.h"
-#include "unix/guard.h"
+#include "linux/guard.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -70,7 +70,7 @@ bool executable_path(std::string &path) {
   return true;
 }
 
-// The directory order of POSIX file systems is arbitrary; the listing is taken
+// The directory order of Linux file systems is arbitrary; the listing is taken
 // whole and sorted by name, so that which plug-in keeps a shared key is the
 // same on every machine.
 struct Search {

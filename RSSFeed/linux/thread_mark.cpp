@@ -1,4 +1,4 @@
-// The thread mark on POSIX: a thread-local word. Initial-exec TLS lives in
+// The thread mark on Linux: a thread-local word. Initial-exec TLS lives in
 // the thread's static block, so reading and writing it never allocates, even
 // in a thread that starts after the library was loaded, and a signal handler
 // may read it. C++ unwinding runs the restoring destructor, so no further
