@@ -31,7 +31,7 @@ write_basic_package_version_file(
   COMPATIBILITY SameMajorVersion)
 install(FILES cmake/TavrelConfig.cmake cmake/TavrelPlugin.cmake
               cmake/tavrel_plugin_exceptions.cpp cmake/i686-w64-mingw32.cmake
-              cmake/x86_64-w64-mingw32.cmake
+              cmake/x86_64-w64-mingw32.cmake cmake/TavrelMinGW.cmake
               ${PROJECT_BINARY_DIR}/TavrelConfigVersion.cmake
         DESTINATION ${TAVREL_CMAKE_DIR} COMPONENT Development)
 

@@ -1,27 +1,8 @@
 # Cross-compiles for 32-bit Windows with MinGW-w64: Tavrel.dll and its tests,
 # and, installed with Tavrel's CMake package, hosts and plug-ins built against
 # it. CTest runs the test programs under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TAVREL_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TAVREL_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TAVREL_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${TAVREL_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TAVREL_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Packages also outside the MinGW root, so that CMAKE_PREFIX_PATH finds an
-# installed Tavrel; a package for another architecture is refused by its
-# version file (it records the pointer size).
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-
-# The GCC runtime, libstdc++ and winpthread go inside every binary, so that a
-# DLL copied alone beside a host is enough.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+include(${CMAKE_CURRENT_LIST_DIR}/TavrelMinGW.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)

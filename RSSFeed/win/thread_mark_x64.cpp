@@ -1,5 +1,5 @@
-// The thread mark on 64-bit Windows: a TLS slot, allocated once, which never
-// allocates on use. Unwinding is table-driven there, and a structured
+// The thread mark on 64-bit Windows (see mark_slot.h). Unwinding is
+// table-driven there, and a structured
 // exception that a handler further out takes unwinds past the marked call
 // without running C++ destructors; so the call runs in a frame of its own
 // (mark_call_x64.S) whose unwind handler puts the old value back.
@@ -8,28 +8,11 @@
 #include <cstdint>
 
 #include "platform.h"
+#include "win/mark_slot.h"
 
 namespace tavrel::platform {
-namespace {
 
-// Without a slot (TlsAlloc failed) every mark reads 0: calls back into the
-// library are then taken as the host's.
-DWORD slot() {
-  static const DWORD index = TlsAlloc();
-  return index;
-}
-
-void store(unsigned value) {
-  TlsSetValue(slot(),
-              reinterpret_cast<void *>(static_cast<std::uintptr_t>(value)));
-}
-
-} // namespace
-
-unsigned thread_mark() {
-  return static_cast<unsigned>(
-      reinterpret_cast<std::uintptr_t>(TlsGetValue(slot())));
-}
+unsigned thread_mark() { return mark_slot::load(); }
 
 } // namespace tavrel::platform
 
@@ -43,7 +26,7 @@ EXCEPTION_DISPOSITION tavrel_mark_unwind_handler(EXCEPTION_RECORD *exception,
                                                  void *establisher, CONTEXT *,
                                                  DISPATCHER_CONTEXT *) {
   if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
-    tavrel::platform::store(
+    tavrel::platform::mark_slot::store(
         static_cast<unsigned>(static_cast<std::uintptr_t *>(establisher)[-1]));
   return ExceptionContinueSearch;
 }
@@ -56,9 +39,9 @@ void run_marked(unsigned value, void (*body)(void *), void *context) {
   // destructor puts the value back then, and on a normal return.
   struct Restorer {
     unsigned previous;
-    ~Restorer() { store(previous); }
+    ~Restorer() { mark_slot::store(previous); }
   } restorer{thread_mark()};
-  store(value);
+  mark_slot::store(value);
   tavrel_marked_call(body, context, restorer.previous);
 }
 

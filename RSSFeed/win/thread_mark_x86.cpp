@@ -1,27 +1,13 @@
-// The thread mark on 32-bit Windows: a TLS slot, allocated once, which never
-// allocates on use. A structured exception that a handler further out takes
-// unwinds past the marked call without running C++ destructors, so the call
-// also registers an exception frame whose handler puts the old value back
-// during that unwinding.
-#include <cstdint>
-
+// The thread mark on 32-bit Windows (see mark_slot.h). A structured exception
+// that a handler further out takes unwinds past the marked call without running
+// C++ destructors, so the call also registers an exception frame whose handler
+// puts the old value back during that unwinding.
 #include "platform.h"
 #include "seh.h"
+#include "win/mark_slot.h"
 
 namespace tavrel::platform {
 namespace {
-
-// Without a slot (TlsAlloc failed) every mark reads 0: calls back into the
-// library are then taken as the host's.
-DWORD slot() {
-  static const DWORD index = TlsAlloc();
-  return index;
-}
-
-void store(unsigned value) {
-  TlsSetValue(slot(),
-              reinterpret_cast<void *>(static_cast<std::uintptr_t>(value)));
-}
 
 // The registration record comes first, so that the handler finds the value
 // to put back from the establisher frame it is given. The destructor covers
@@ -31,7 +17,7 @@ struct MarkedFrame {
   EXCEPTION_REGISTRATION_RECORD registration;
   unsigned previous;
   ~MarkedFrame() {
-    store(previous);
+    mark_slot::store(previous);
     seh::pop(registration);
   }
 };
@@ -40,22 +26,19 @@ EXCEPTION_DISPOSITION NTAPI restore_on_unwind(EXCEPTION_RECORD *exception,
                                               void *establisher, CONTEXT *,
                                               void *) {
   if (seh::unwinding(exception))
-    store(static_cast<MarkedFrame *>(establisher)->previous);
+    mark_slot::store(static_cast<MarkedFrame *>(establisher)->previous);
   return ExceptionContinueSearch;
 }
 
 } // namespace
 
-unsigned thread_mark() {
-  return static_cast<unsigned>(
-      reinterpret_cast<std::uintptr_t>(TlsGetValue(slot())));
-}
+unsigned thread_mark() { return mark_slot::load(); }
 
 void run_marked(unsigned value, void (*body)(void *), void *context) {
   MarkedFrame frame;
   frame.previous = thread_mark();
   seh::push(frame.registration, restore_on_unwind);
-  store(value);
+  mark_slot::store(value);
   body(context);
 }
 
