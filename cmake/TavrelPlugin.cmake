@@ -4,7 +4,8 @@
 # compiled against the plug-in contract, with only the entry points written
 # with TAVREL_PLUGIN_API exported, under their plain names. On ELF the
 # plug-in's references bind to its own definitions (-Bsymbolic), so that a
-# plug-in calling its own ReFresh never reaches Tavrel's export of that name.
+# plug-in calling its own ReFresh never reaches Tavrel's export of that name,
+# and its run path ($ORIGIN) finds libraries of its own beside it.
 # With MinGW the runtimes are linked in, so the plug-in file stands alone, and
 # a plug-in with C++ sources gets a terminate handler that turns a C++
 # exception leaving it into the structured exception TAVREL_CXX_EXCEPTION
@@ -29,5 +30,8 @@ function(tavrel_add_plugin name)
     endif()
   elseif(NOT WIN32 AND NOT APPLE)
     target_link_options(${name} PRIVATE LINKER:-Bsymbolic)
+    # Libraries of the plug-in's own are found beside it in WebPlugins.
+    set_property(TARGET ${name} APPEND PROPERTY BUILD_RPATH "$ORIGIN")
+    set_property(TARGET ${name} APPEND PROPERTY INSTALL_RPATH "$ORIGIN")
   endif()
 endfunction()

@@ -92,6 +92,16 @@ TEST_F(ScanTest, SkipsWhatItCannotUseAndLoadsTheRest) {
       << "a rejected plug-in adds no identifier bits";
 }
 
+// A plug-in's own library, shipped beside it in WebPlugins, is found when the
+// plug-in loads.
+TEST_F(ScanTest, APluginFindsItsOwnLibraryBesideIt) {
+  install("dependent", "1_dependent");
+  const std::filesystem::path helper = fixture_path("plugin_helper");
+  std::filesystem::copy_file(helper, folder() / helper.filename());
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  EXPECT_EQ(ReFresh("dependent"), 0x4E1);
+}
+
 // A copy of a plug-in kept as a backup is no plug-in.
 TEST_F(ScanTest, OnlyNamesEndingInTheSuffixAreLoaded) {
   install("alpha", "1_alpha");

@@ -40,6 +40,12 @@ std::string quoted(const std::string &argument) {
 // exception said.
 LONG WINAPI end_on_crash(EXCEPTION_POINTERS *pointers) {
   const EXCEPTION_RECORD &exception = *pointers->ExceptionRecord;
+  // A C++ exception nobody catches (64-bit Windows): as the C run-time's own
+  // filter, which this one replaces, let the C++ run-time go on to
+  // std::terminate, where a kit plug-in raises TAVREL_CXX_EXCEPTION.
+  constexpr DWORD kCxxThrow = 0x20474343;
+  if (exception.ExceptionCode == kCxxThrow)
+    return EXCEPTION_CONTINUE_EXECUTION;
   if (exception.ExceptionCode == TAVREL_CXX_EXCEPTION &&
       exception.NumberParameters >= 1 && exception.ExceptionInformation[0])
     tell_parent("exception", reinterpret_cast<const char *>(

@@ -129,6 +129,11 @@ probe::Outcome stopped(const probe::ChildResult &child,
   std::string error = child.started
                           ? "the work stopped (" + child.how + ") " + where
                           : "the work could not start";
+  // A kit plug-in's C++ exception, which its terminate handler raised as a
+  // structured exception that nothing handled (Windows).
+  if (child.how.find(probe::hex(TAVREL_CXX_EXCEPTION)) != std::string::npos)
+    error += ": TAVREL_CXX_EXCEPTION, a C++ exception that left the plug-in (" +
+             fact("exception") + ")";
   document.add("error", probe::Node::text(error))
       .add("stage", probe::Node::text(stage));
   return {std::move(document), 1};
