@@ -16,10 +16,12 @@ failure_reason() {
   echo "${reason:-no output}"
 }
 
-# step NAME COMMAND...: runs COMMAND quietly, its output kept in a log.
+# step NAME COMMAND...: says which step runs, then runs COMMAND quietly,
+# its output kept in a log.
 step() {
   local name=$1
   shift
+  echo "-- $name"
   local log=$log_dir/${name//[^A-Za-z0-9_.-]/-}.log
   local status=0
   "$@" >"$log" 2>&1 </dev/null || status=$?
