@@ -148,13 +148,15 @@ typedef struct TavrelPropSheetPage *HPROPSHEETPAGE;
  * A plug-in may call it from its broadcast and routed entry points: the scan
  * appends to the plug-ins already loaded. Called from inside a scan or a
  * teardown (GetPluginInfo, StopPlugin, a library's start-up or clean-up code)
- * it does nothing and returns E_ILLEGAL_METHOD_CALL. */
+ * it does nothing and returns E_ILLEGAL_METHOD_CALL.
+ * Thread: any, while no other Tavrel call runs on any thread. */
 TAVREL_API TavrelResult TAVREL_CALL InitializeTavrel(void);
 
 /* Calls every plug-in's LoadConfigInfo, in load order, and returns the bitwise
  * OR of their results: 0 when all returned 0, negative when one failed.
  * Returns S_PLUGIN_NONE when no plug-in is loaded. Plug-ins that a nested
- * InitializeTavrel loads during the walk are not called by it. */
+ * InitializeTavrel loads during the walk are not called by it.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
 
 /* Stops (StopPlugin) and unloads every plug-in, one after the other, and
@@ -164,7 +166,8 @@ TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
  * never called again, and the next call goes on with the plug-ins after it.
  * A plug-in cannot unload itself from under its own code: called from inside
  * any call Tavrel made into a plug-in, it does nothing and returns
- * E_ILLEGAL_METHOD_CALL. */
+ * E_ILLEGAL_METHOD_CALL.
+ * Thread: any, while no other Tavrel call runs on any thread. */
 TAVREL_API TavrelResult TAVREL_CALL UninitializeTavrel(void);
 
 /* ---- Per-feed calls ------------------------------------------------------
@@ -176,27 +179,35 @@ TAVREL_API TavrelResult TAVREL_CALL UninitializeTavrel(void);
  * url is a NUL-terminated byte string, matched byte for byte. Routed calls only
  * read Tavrel's state: several may run at once on different threads. */
 
-/* Forwards login only, not url: the plug-in fills it. */
+/* Forwards login only, not url: the plug-in fills it.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL GetLoginInfo(const char *url,
                                                  LoginInfo *login);
-/* Forwards login only, not url. */
+/* Forwards login only, not url.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL SetLoginInfo(const char *url,
                                                  const LoginInfo *login);
-/* Forwards url and feed. */
+/* Forwards url and feed.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL SetRSSFeedInfo(const char *url,
                                                    const RSSFeedInfo *feed);
-/* Forwards url and feed; the plug-in fills feed. */
+/* Forwards url and feed; the plug-in fills feed.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL GetRSSFeedInfo(const char *url,
                                                    RSSFeedInfo *feed);
-/* Forwards url. */
+/* Forwards url.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL ReFresh(const char *url);
-/* Forwards url. */
+/* Forwards url.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL GetRSSContent(const char *url);
 /* Forwards url, buffer and value; buffer and value mean what host and plug-in
- * agree on. */
+ * agree on.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL ParseFinalURL(const char *url, char *buffer,
                                                   int32_t value);
-/* Forwards url and the two further texts. */
+/* Forwards url and the two further texts.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL DeleteRSSFeed(const char *url,
                                                   const char *second,
                                                   const char *third);
@@ -205,7 +216,8 @@ TAVREL_API TavrelResult TAVREL_CALL DeleteRSSFeed(const char *url,
 
 /* Hands callback (null included) to every plug-in's SetCallbackInterface, in
  * load order. Tavrel does not keep it: plug-ins loaded later get it only when
- * the host calls again. Always returns S_OK. */
+ * the host calls again. Always returns S_OK.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL
 SetCallbackInterface(IRSSFeedCallback *callback);
 
@@ -216,13 +228,15 @@ SetCallbackInterface(IRSSFeedCallback *callback);
  * first n such plug-ins (those past the capacity are not called) and sets
  * *count to n. A plug-in that writes no handle gives a null page. The pages
  * stay the host's to show and destroy.
- * Returns S_OK, or E_POINTER when count is null. */
+ * Returns S_OK, or E_POINTER when count is null.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API TavrelResult TAVREL_CALL FillSheetPage(HPROPSHEETPAGE *pages,
                                                   int32_t *count,
                                                   LanguageSetting language);
 
 /* The OR of the identifier bits of every plug-in accepted since Tavrel was
- * loaded; UninitializeTavrel does not clear it. 0 before any is accepted. */
+ * loaded; UninitializeTavrel does not clear it. 0 before any is accepted.
+ * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
 TAVREL_API uint32_t TAVREL_CALL GetPluginIdentifier(void);
 
 #endif /* host exports */

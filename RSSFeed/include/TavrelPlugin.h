@@ -102,30 +102,36 @@ typedef char tavrel_plugin_info_size_check[sizeof(PluginInfo) == 268 ? 1 : -1];
  * Return 0 to accept the plug-in, after filling dwIdentifier and szKeyList
  * (keys separated by ";", matched byte for byte; an empty key claims every
  * address); any other value rejects it, and Tavrel unloads the library again.
- */
+ * Thread: the host's thread in InitializeTavrel; one load at a time. */
 typedef TavrelResult(TAVREL_CALL *TavrelGetPluginInfoFn)(PluginInfo *info);
 
 /* StartTavrel: load the plug-in's configuration. The results of all plug-ins
- * are OR-ed into StartTavrel's result. */
+ * are OR-ed into StartTavrel's result.
+ * Thread: the host's thread in StartTavrel; maybe several at once. */
 typedef TavrelResult(TAVREL_CALL *TavrelLoadConfigInfoFn)(void);
 
 /* SetCallbackInterface: the host's callback object, possibly null. Tavrel does
- * not keep it; the result is ignored. */
+ * not keep it; the result is ignored.
+ * Thread: the host's thread in SetCallbackInterface; maybe several at once. */
 typedef TavrelResult(TAVREL_CALL *TavrelSetCallbackInterfaceFn)(
     IRSSFeedCallback *callback);
 
 /* FillSheetPage: write one property sheet page handle through *page (Tavrel
- * sets it to null first); the result is ignored. */
+ * sets it to null first); the result is ignored.
+ * Thread: the host's thread in FillSheetPage; maybe several at once. */
 typedef TavrelResult(TAVREL_CALL *TavrelCallPropertyPageFn)(
     HPROPSHEETPAGE *page, LanguageSetting language);
 
 /* UninitializeTavrel: stop all work; the library is unloaded right after. The
- * result is ignored. */
+ * result is ignored.
+ * Thread: the host's thread in UninitializeTavrel; no other call runs. */
 typedef TavrelResult(TAVREL_CALL *TavrelStopPluginFn)(void);
 
 /* The routed calls. Tavrel picks the plug-in by the feed's address and hands
  * the plug-in's result back to the host unchanged. The two login calls get the
- * record only, not the address. */
+ * record only, not the address.
+ * Thread (each routed call): any host thread; several at once, on the same
+ * plug-in too: guard shared state of your own. */
 typedef TavrelResult(TAVREL_CALL *TavrelGetLoginInfoFn)(LoginInfo *login);
 typedef TavrelResult(TAVREL_CALL *TavrelSetLoginInfoFn)(const LoginInfo *login);
 typedef TavrelResult(TAVREL_CALL *TavrelSetRSSFeedInfoFn)(
