@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "child_process.h"
 #include "platform.h"
@@ -33,6 +34,69 @@ std::string explain(const FileReport &file) {
     break;
   }
   return "accepted";
+}
+
+#if defined(_WIN32)
+constexpr char kSuffix[] = ".dll", kOtherSuffix[] = ".so";
+#else
+constexpr char kSuffix[] = ".so", kOtherSuffix[] = ".dll";
+#endif
+
+bool ends_with(const std::string &name, const std::string &end) {
+  return name.size() >= end.size() &&
+         name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string lower(std::string text) {
+  for (char &c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Why a file that looks meant as a plug-in is not one the scan takes, or
+// empty when it does not look meant as one.
+std::string near_miss(const std::string &name) {
+  const std::string suffix = kSuffix;
+  if (ends_with(name, suffix))
+    return "";
+  if (ends_with(lower(name), suffix))
+    return "the suffix's case differs: only names ending in \"" + suffix +
+           "\" are loaded";
+  const std::size_t versioned = name.rfind(suffix + ".");
+  if (versioned != std::string::npos &&
+      name.find_first_not_of("0123456789.", versioned + suffix.size()) ==
+          std::string::npos)
+    return "a versioned name: only names ending in \"" + suffix +
+           "\" are loaded (name the plug-in " + name.substr(0, versioned) +
+           suffix + ")";
+  if (ends_with(lower(name), kOtherSuffix))
+    return std::string("a library for the other system: only \"") + suffix +
+           "\" files are loaded here";
+  return "";
+}
+
+// The files of the scanned folder that look meant as plug-ins but are no
+// candidates, in name order, with why.
+Node near_misses(const ScanReport &report) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator
+           entry(file_path(report.folder), error),
+       end;
+       !error && entry != end; entry.increment(error))
+    names.insert(entry->path().filename().u8string());
+  for (const FileReport &file : report.files)
+    names.erase(file.name); // the search took it (Windows ignores case)
+  Node misses = Node::list();
+  for (const std::string &name : names) {
+    const std::string why = near_miss(name);
+    if (!why.empty())
+      misses.push(Node::object()
+                      .add("file", Node::text(name))
+                      .add("why", Node::text(why)));
+  }
+  return misses;
 }
 
 // Why a scan found nothing to load, in words.
@@ -149,6 +213,7 @@ Outcome show_scan(const Inventory &inventory) {
   document.add("identifier_word", Node::text(hex(registry.identifier_word())))
       .add("plugins", std::move(plugins))
       .add("skipped", std::move(skipped))
+      .add("not_candidates", near_misses(inventory.report))
       .add("routes", std::move(routes));
   bool found = inventory.result == S_OK && registry.plugin_count() > 0;
   return {std::move(document), found && !troubled ? 0 : 1};
