@@ -150,14 +150,14 @@ LibraryHandle load_library(const char *path, LoadError &error) {
   // A plug-in's own DLLs are looked for beside it first, then beside the
   // executable and in the system folders; never in the current folder or
   // along PATH, where anyone could plant a DLL of that name.
-  HMODULE library = LoadLibraryExW(
-      wide.c_str(), nullptr,
-      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE library = LoadLibraryExW(wide.c_str(), nullptr,
+                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                                       LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   // Windows before 8 without update KB2533623 knows neither flag; the older
   // form also looks beside the plug-in first.
   if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
-    library = LoadLibraryExW(wide.c_str(), nullptr,
-                             LOAD_WITH_ALTERED_SEARCH_PATH);
+    library =
+        LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!library)
     error.code = GetLastError();
   return library;
