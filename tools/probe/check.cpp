@@ -137,6 +137,8 @@ Outcome check_file(const std::string &file, unsigned timeout_seconds) {
     if (!terminated)
       problems.push(Node::text("the key list fills szKeyList without a NUL"));
   }
+  for (const std::string &entry_point : self_calls_through_linker(path))
+    problems.push(Node::text(self_call_problem(entry_point)));
   document.add("entry_points", Node::texts(entry_points));
   bool passed = problems.empty();
   document.add("problems", std::move(problems))

@@ -81,6 +81,10 @@ Outcome show_lint(const Inventory &inventory) {
   for (const FileReport &file : inventory.report.files) {
     if (file.fate != FileFate::accepted)
       continue;
+    for (const std::string &entry_point :
+         self_calls_through_linker(inventory.report.folder + file.name))
+      findings.push(
+          finding("self_call", file.name, "", self_call_problem(entry_point)));
     if (!file.key_list_terminated)
       findings.push(finding("unterminated_key_list", file.name, "",
                             "the key list fills all 260 bytes of szKeyList "

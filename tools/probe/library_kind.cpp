@@ -15,6 +15,10 @@ std::uint32_t little_endian(const unsigned char *bytes, int count) {
 
 // 32 or 64 for a PE or ELF file of either word size, else 0.
 int word_size_of(const std::string &path) {
+  // Never open a FIFO or a device: the read could wait forever.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file_path(path), error))
+    return 0;
   std::ifstream file(file_path(path), std::ios::binary);
   unsigned char header[64] = {};
   if (!file.read(reinterpret_cast<char *>(header), sizeof header))

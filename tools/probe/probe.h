@@ -42,6 +42,14 @@ std::string file_of(const Inventory &inventory,
 // otherwise.
 std::string word_size_mismatch(const std::string &path);
 
+// The entry points an ELF plug-in defines and still reaches through the
+// dynamic linker, where a host that links Tavrel binds them to Tavrel's
+// exports. Empty for a plug-in built right, and for other formats.
+std::vector<std::string> self_calls_through_linker(const std::string &path);
+
+// What to say of such an entry point, and how to mend it.
+std::string self_call_problem(const std::string &entry_point);
+
 // Scans folder, or the WebPlugins folder beside the probe when folder is
 // empty, exactly as InitializeTavrel does.
 Inventory take_inventory(const std::string &folder);
