@@ -4,11 +4,9 @@
 // address instead of running the plug-in's own function. ELF only: a PE
 // module's calls to its own functions never go through its imports.
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "library_file.h"
 #include "plugin_record.h"
 #include "probe.h"
 
@@ -43,24 +41,10 @@ bool binds_by_name(std::uint32_t type) {
          || type == 1025 || type == 1026; // AArch64
 }
 
-template <typename T>
-bool read_at(const std::string &file, std::uint64_t offset, T &value) {
-  if (offset > file.size() || file.size() - offset < sizeof value)
-    return false;
-  std::memcpy(&value, file.data() + offset, sizeof value);
-  return true;
-}
-
 } // namespace
 
 std::vector<std::string> self_calls_through_linker(const std::string &path) {
-  // Never open a FIFO or a device: the read could wait forever.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file_path(path), error))
-    return {};
-  std::ifstream in(file_path(path), std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)),
-                         std::istreambuf_iterator<char>());
+  const std::string file = regular_file_bytes(path);
   // A 64-bit little-endian ELF file.
   if (file.size() < 64 ||
       file.compare(0, 4,
