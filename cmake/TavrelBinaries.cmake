@@ -21,7 +21,13 @@ function(tavrel_windows_binary target file description type)
     -Wl,--minor-image-version,${PROJECT_VERSION_MINOR})
 endfunction()
 
-# Release binaries leave their symbols and debug sections behind.
-function(tavrel_strip_release target)
+# Release binaries leave their symbols and debug sections behind, and on
+# Linux bind their relocations at load time and then make them read-only, as
+# Debian links its packages.
+function(tavrel_release_binary target)
   target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:Release,MinSizeRel,RelWithDebInfo>:-Wl,-z,relro,-z,now>)
+  endif()
 endfunction()

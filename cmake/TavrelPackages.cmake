@@ -5,10 +5,6 @@ if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
 
-set(TAVREL_PACKAGE_MAINTAINER
-    "The Tavrel developers <maintainers@tavrel.invalid>"
-    CACHE STRING "Maintainer named in the Debian packages")
-
 set(CPACK_PACKAGE_NAME tavrel)
 set(CPACK_PACKAGE_VENDOR "The Tavrel developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -16,22 +12,22 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
-# The first line of each is the package's summary.
+# The first line of each is the package's summary; CPack indents the rest.
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "Tavrel, the switchboard between an RSS feed host and its plug-ins
- Tavrel loads the feed plug-ins of a host application from the WebPlugins
- folder beside its executable, routes each per-feed call to the plug-in
- whose address key occurs in the feed's address, and broadcasts host-wide
- calls to all of them.")
+    "switchboard between an RSS feed host and its plug-ins
+Tavrel loads the feed plug-ins of a host application from the WebPlugins
+folder beside its executable, routes each per-feed call to the plug-in
+whose address key occurs in the feed's address, and broadcasts host-wide
+calls to all of them.")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-    "Tavrel, development files
- Headers for hosts and plug-ins, the CMake package with
- tavrel_add_plugin(), the pkg-config file and example plug-ins and host.")
+    "development files for Tavrel hosts and plug-ins
+Headers for hosts and plug-ins, the CMake package with
+tavrel_add_plugin(), the pkg-config file and example plug-ins and host.")
 set(CPACK_COMPONENT_PROBE_DESCRIPTION
-    "tavrel-probe, which shows what Tavrel makes of a plug-in folder
- It lists the plug-ins Tavrel accepts and the files it skips, routes sample
- addresses, calls entry points and checks plug-in files against the
- contract, in a child process that survives a crashing plug-in.")
+    "shows what Tavrel makes of a plug-in folder
+It lists the plug-ins Tavrel accepts and the files it skips, routes sample
+addresses, calls entry points and checks plug-in files against the
+contract, in a child process that survives a crashing plug-in.")
 
 if(WIN32)
   # One SDK archive: library, import libraries, headers, probe, examples.
@@ -56,6 +52,13 @@ else()
   # trigger.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  # The ldconfig trigger, not maintainer scripts that run ldconfig (which
+  # CPack writes for any library in /usr/lib and the post-build step takes
+  # out again).
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_POST_BUILD_SCRIPTS
+      ${PROJECT_SOURCE_DIR}/cmake/debian/drop_ldconfig_scripts.cmake)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TAVREL_DEB_DEVELOPMENT})
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_PROBE_PACKAGE_NAME ${TAVREL_DEB_PROBE})

@@ -21,6 +21,7 @@ command -v pkg-config >/dev/null || missing+=(pkg-config)
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
 command -v unzip >/dev/null || missing+=(unzip)
+command -v lintian >/dev/null || missing+=(lintian)
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
