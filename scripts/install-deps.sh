@@ -22,6 +22,8 @@ command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
 command -v unzip >/dev/null || missing+=(unzip)
 command -v lintian >/dev/null || missing+=(lintian)
+# Debian's interpreter, for the Python example host
+[[ -x /usr/bin/python3 ]] || missing+=(python3)
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
