@@ -2,25 +2,10 @@
 # unsigned long host_catching_call(void (*call)(void)) calls call() and
 # returns 0; its language handler (host_catch_handler) unwinds back to
 # host_catch_resume with the exception's code as the value to return.
-        .text
-        .p2align 4
-        .globl  host_catching_call
+#include "win/frame_x64.inc"
         .globl  host_catch_resume
-        .def    host_catching_call; .scl 2; .type 32; .endef
-        .seh_proc host_catching_call
-host_catching_call:
-        pushq   %rbp
-        .seh_pushreg %rbp
-        movq    %rsp, %rbp
-        .seh_setframe %rbp, 0
-        subq    $32, %rsp
-        .seh_stackalloc 32
-        .seh_endprologue
-        .seh_handler host_catch_handler, @except
+        frame_begin host_catching_call, host_catch_handler, @except, 32
         callq   *%rcx
         xorl    %eax, %eax
 host_catch_resume:
-        leaq    0(%rbp), %rsp
-        popq    %rbp
-        retq
-        .seh_endproc
+        frame_end
