@@ -6,22 +6,6 @@ namespace tavrel {
 
 Registry::~Registry() = default;
 
-// Measured with bench/routing_bench.cpp (glibc's strstr, x86-64, the worst
-// of hit and miss): the walk costs each key about 4.7 ns plus 0.015 ns per
-// address byte, the index about 53 ns plus 0.94 ns per byte, so the walk wins
-// past (4.7 k - 53) / (0.94 - 0.015 k) bytes for k keys, and hardly ever from
-// 60 keys on.
-std::size_t index_beats_walk_below(std::size_t keys) {
-  if (keys >= kIndexedTableSize)
-    return SIZE_MAX;
-  const double per_key = 4.7, per_key_byte = 0.015;
-  const double index_start = 53.0, index_byte = 0.94;
-  const double gain = per_key * keys - index_start;
-  return gain <= 0 ? 0
-                   : static_cast<std::size_t>(
-                         gain / (index_byte - per_key_byte * keys));
-}
-
 PluginRecord &Registry::begin_load() {
   unlisted_.push_back(std::make_unique<PluginRecord>());
   return *unlisted_.back();
@@ -49,9 +33,14 @@ void Registry::settle() {
       records_.erase(records_.begin(), records_.begin() + withdrawn_);
       withdrawn_ = 0;
     }
-    index_below_ = index_beats_walk_below(routes_.size());
-    if (!index_ && index_below_ > 0)
+    if (!index_)
       index_ = std::make_unique<RouteIndex>(routes_);
+    route_choice_ = kAlwaysIndex;
+    if (routes_.size() < kIndexedTableSize) {
+      route_choice_ = choose_route(measure_answer_costs(routes_, *index_));
+      if (route_choice_.never_index())
+        index_.reset();
+    }
   } catch (const std::bad_alloc &) {
     // The walk answers over whatever the table holds.
   }

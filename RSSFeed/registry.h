@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin_record.h"
+#include "route_choice.h"
 #include "route_index.h"
 #include "route_table.h"
 
@@ -33,10 +34,9 @@ public:
   // The index over the routes, or null where none is current: then the walk
   // is the answer.
   const RouteIndex *index() const { return index_.get(); }
-  // Addresses shorter than this go to the index, longer ones to the walk,
-  // whose substring tests beat the index on long addresses when there are
-  // few keys. SIZE_MAX when the index is always the quicker.
-  std::size_t index_below() const { return index_below_; }
+  // The address lengths the index answers, where one is current; the walk
+  // answers the others.
+  const RouteChoice &route_choice() const { return route_choice_; }
   std::uint32_t identifier_word() const { return identifier_word_; }
 
   // A load takes three steps. begin_load allocates the record up front, so
@@ -56,7 +56,8 @@ public:
   void register_key(std::string_view key, PluginRecord *record);
 
   // Ends a change to the keys: sorts the new keys in, drops those of
-  // withdrawn plug-ins with their records, and builds the index. A failure to
+  // withdrawn plug-ins with their records, builds the index and, for a small
+  // table, times index and walk to choose between them. A failure to
   // allocate leaves the walk to answer, and is not reported.
   void settle();
 
@@ -77,15 +78,13 @@ private:
   std::vector<std::unique_ptr<PluginRecord>> unlisted_;
   RouteTable routes_;
   std::unique_ptr<RouteIndex> index_;
-  std::size_t index_below_ = 0;
+  RouteChoice route_choice_;
   std::uint32_t identifier_word_ = 0;
 };
 
-// From this many keys on the index beats the walk on addresses of any length.
+// From this many keys on the index beats the walk on addresses of any length
+// wherever it was measured; below, settle() measures which is the quicker.
 constexpr std::size_t kIndexedTableSize = 60;
-
-// The longest address on which the index beats the walk over keys keys.
-std::size_t index_beats_walk_below(std::size_t keys);
 
 // The registry the exports work on: created empty when the library is loaded,
 // released when it is unloaded.

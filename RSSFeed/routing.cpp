@@ -9,8 +9,9 @@ TavrelResult find_plugin_for_url(const Registry &registry, const char *url,
                                  PluginRecord **record) {
   PluginRecord *claimant;
   const RouteIndex *index = registry.index();
-  const std::size_t below = registry.index_below();
-  if (index && (below == SIZE_MAX || strnlen(url, below) < below)) {
+  const RouteChoice &choice = registry.route_choice();
+  if (index && (choice.always_index() ||
+                choice.indexes(strnlen(url, choice.index_below)))) {
     std::uint32_t rank = index->find(url);
     if (rank == RouteIndex::kNone)
       return E_PLUGIN_NOTFOUND;

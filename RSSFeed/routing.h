@@ -10,10 +10,10 @@ namespace tavrel {
 
 // The first key in key order that occurs in url decides: on a hit stores its
 // record in *record and returns S_OK; otherwise returns E_PLUGIN_NOTFOUND and
-// stores nothing. The index answers where one is current and the address is
-// shorter than Registry::index_below() bytes; the walk answers otherwise (no
-// index between a key's registration and the next settle, few keys and a
-// long address).
+// stores nothing. The index answers where one is current and the address's
+// length is one Registry::route_choice() gives it; the walk answers
+// otherwise (no index between a key's registration and the next settle, or
+// few keys and an address the walk answers quicker).
 TavrelResult find_plugin_for_url(const Registry &registry, const char *url,
                                  PluginRecord **record);
 

@@ -1,8 +1,9 @@
 // What routing costs: the routed lookup (index or walk, as the registry
-// chooses), the walk over the same keys, and a floor: one pass over the same
-// address with one byte-table load per byte, the least any matcher that reads
-// every byte can do. Ratios against the floor and the walk come from the same
-// run, so that a busy machine shifts all three alike.
+// chooses by timing both when the keys are settled), the walk over the same
+// keys, and a floor: one pass over the same address with one byte-table load
+// per byte, the least any matcher that reads every byte can do. Ratios against
+// the floor and the walk come from the same run, so that a busy machine shifts
+// all three alike.
 //
 //   tavrel_routing_bench [--quick] [PUBLIC_SUFFIX_LIST]
 //
@@ -183,10 +184,15 @@ int main(int argc, char **argv) {
   std::printf("\n");
   for (const std::string &note : notes)
     std::printf("%s\n", note.c_str());
-  std::printf("\ntargets: routed <= 6x floor on every row (worst %.2f), "
+#if defined(_WIN32)
+  const double floor_target = 3.5;
+#else
+  const double floor_target = 3.0;
+#endif
+  std::printf("\ntargets: routed <= %.1fx floor on every row (worst %.2f), "
               "<= 1.10x walk (worst %.2f);\n"
               "         80-byte hit at 10020 keys <= 1.3x 16 keys (%.2f); "
               "<= 200 bytes per key on the list (above)\n",
-              worst_floor, worst_walk, routed_10020 / routed_16);
+              floor_target, worst_floor, worst_walk, routed_10020 / routed_16);
   return 0;
 }

@@ -87,25 +87,28 @@ TEST(RegistryTest, ReleaseFrontUnlistsTheRecordAndItsKeysStopRouting) {
   EXPECT_EQ(keys_in_order(registry), std::vector<std::string>{"b"});
 }
 
-TEST(RegistryTest, TheIndexAnswersWhereItBeatsTheWalk) {
+TEST(RegistryTest, AnIndexIsKeptOnlyWhereItAnswers) {
   tavrel::Registry registry;
   tavrel::PluginRecord record;
   registry.register_key("one", &record);
   registry.settle();
-  EXPECT_EQ(registry.index(), nullptr) << "one key: the walk always wins";
+  // One key: which answers quicker is this machine's to say, but an index is
+  // kept exactly when some lengths go to it.
+  EXPECT_EQ(registry.index() != nullptr,
+            !registry.route_choice().never_index());
 
   for (std::size_t i = 1; i + 1 < tavrel::kIndexedTableSize; ++i)
     registry.register_key("key" + std::to_string(i), &record);
   registry.settle();
-  ASSERT_NE(registry.index(), nullptr);
-  EXPECT_GT(registry.index_below(), 100u);
-  EXPECT_LT(registry.index_below(), 10000u) << "long addresses: the walk";
+  EXPECT_EQ(registry.index() != nullptr,
+            !registry.route_choice().never_index());
 
   registry.register_key("one more", &record);
   EXPECT_EQ(registry.index(), nullptr) << "a change drops the index";
   registry.settle();
   ASSERT_NE(registry.index(), nullptr);
-  EXPECT_EQ(registry.index_below(), SIZE_MAX);
+  EXPECT_TRUE(registry.route_choice().always_index())
+      << "a table this size is always indexed";
 }
 
 } // namespace
