@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "bench_keys.h"
+#if defined(TAVREL_BENCH_HYPERSCAN)
+#include "hyperscan_matcher.h"
+#endif
 #include "registry.h"
 #include "routing.h"
 
@@ -72,7 +75,18 @@ struct KeySet {
 struct Row {
   std::string keys, length, kind;
   double routed, walk, floor;
+  double hyperscan = 0; // 0: not measured
 };
+
+// Exits when a comparison's answer differs from the walk's.
+void expect_same(const char *what, const KeySet &set, std::size_t length,
+                 bool hit, bool same) {
+  if (same)
+    return;
+  std::fprintf(stderr, "%s %zu %s: %s gives another answer than the walk\n",
+               set.name, length, hit ? "hit" : "miss", what);
+  std::exit(1);
+}
 
 void bench_key_set(const KeySet &set, std::vector<Row> &rows,
                    std::vector<std::string> &notes) {
@@ -95,6 +109,23 @@ void bench_key_set(const KeySet &set, std::vector<Row> &rows,
                 settle_ms, static_cast<double>(bytes) / set.keys.size(),
                 registry.routes().bytes(), index ? index->bytes() : 0);
   notes.push_back(note);
+#if defined(TAVREL_BENCH_HYPERSCAN)
+  const auto compile_start = Clock::now();
+  const bench::HyperscanMatcher hyperscan(registry.routes());
+  if (!hyperscan.error().empty()) {
+    std::fprintf(stderr, "Hyperscan: %s\n", hyperscan.error().c_str());
+    std::exit(1);
+  }
+  std::snprintf(
+      note, sizeof note,
+      "%-7s %6zu keys: Hyperscan compiles in %.2f ms, %.0f bytes "
+      "per key",
+      set.name, set.keys.size(),
+      std::chrono::duration<double, std::milli>(Clock::now() - compile_start)
+          .count(),
+      static_cast<double>(hyperscan.bytes()) / set.keys.size());
+  notes.push_back(note);
+#endif
 
   for (std::size_t length : {80, 1000}) {
     for (bool hit : {true, false}) {
@@ -102,13 +133,12 @@ void bench_key_set(const KeySet &set, std::vector<Row> &rows,
           bench::address(hit ? set.hit_head : set.miss_head, set.fill, length);
       tavrel::PluginRecord *found = nullptr;
       tavrel::PluginRecord *walked = registry.routes().walk(url.c_str());
-      if ((tavrel::find_plugin_for_url(registry, url.c_str(), &found) ==
-           S_OK) != (walked != nullptr) ||
-          (walked && found != walked) || (walked != nullptr) != hit) {
-        std::fprintf(stderr, "%s %zu %s: wrong answer\n", set.name, length,
-                     hit ? "hit" : "miss");
-        std::exit(1);
-      }
+      const bool routed_found =
+          tavrel::find_plugin_for_url(registry, url.c_str(), &found) == S_OK;
+      expect_same("routing", set, length, hit,
+                  routed_found == (walked != nullptr) &&
+                      (!walked || found == walked) &&
+                      (walked != nullptr) == hit);
       Row row{std::to_string(set.keys.size()) + " " + set.name,
               std::to_string(length),
               hit ? "hit" : "miss",
@@ -125,6 +155,15 @@ void bench_key_set(const KeySet &set, std::vector<Row> &rows,
             registry.routes().walk(url.c_str()));
       });
       row.floor = time_per_call([&] { return floor_pass(url.c_str()); });
+#if defined(TAVREL_BENCH_HYPERSCAN)
+      const std::uint32_t rank = hyperscan.find(url.c_str());
+      expect_same("Hyperscan", set, length, hit,
+                  rank == UINT32_MAX
+                      ? walked == nullptr
+                      : registry.routes().record(rank) == walked);
+      row.hyperscan = time_per_call(
+          [&] { return std::uintptr_t{hyperscan.find(url.c_str())}; });
+#endif
       rows.push_back(row);
     }
   }
@@ -163,8 +202,8 @@ int main(int argc, char **argv) {
   for (const KeySet &set : sets)
     bench_key_set(set, rows, notes);
 
-  std::printf("%-12s %5s %-4s %9s %9s %9s %8s %8s\n", "keys", "bytes", "",
-              "routed ns", "walk ns", "floor ns", "r/floor", "r/walk");
+  std::printf("%-12s %5s %-4s %9s %9s %9s %8s %8s %8s\n", "keys", "bytes", "",
+              "routed ns", "walk ns", "floor ns", "r/floor", "r/walk", "r/hs");
   double worst_floor = 0, worst_walk = 0, routed_16 = 0, routed_10020 = 0;
   for (const Row &row : rows) {
     const double to_floor = row.routed / row.floor;
@@ -177,9 +216,14 @@ int main(int argc, char **argv) {
       if (row.keys == "10020 sites")
         routed_10020 = row.routed;
     }
-    std::printf("%-12s %5s %-4s %9.1f %9.1f %9.1f %8.2f %8.2f\n",
+    char to_hyperscan[16] = "-"; // Hyperscan not built in
+    if (row.hyperscan > 0)
+      std::snprintf(to_hyperscan, sizeof to_hyperscan, "%.2f",
+                    row.routed / row.hyperscan);
+    std::printf("%-12s %5s %-4s %9.1f %9.1f %9.1f %8.2f %8.2f %8s\n",
                 row.keys.c_str(), row.length.c_str(), row.kind.c_str(),
-                row.routed, row.walk, row.floor, to_floor, to_walk);
+                row.routed, row.walk, row.floor, to_floor, to_walk,
+                to_hyperscan);
   }
   std::printf("\n");
   for (const std::string &note : notes)

@@ -22,6 +22,10 @@ command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
 command -v unzip >/dev/null || missing+=(unzip)
 command -v lintian >/dev/null || missing+=(lintian)
+# Hyperscan (x86 only), which the routing benchmark compares itself with
+if [[ $(dpkg --print-architecture) == amd64 ]]; then
+  dpkg -s libhyperscan-dev >/dev/null 2>&1 || missing+=(libhyperscan-dev)
+fi
 # Debian's interpreter, for the Python example host
 [[ -x /usr/bin/python3 ]] || missing+=(python3)
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
