@@ -135,6 +135,14 @@ RouteIndex::RouteIndex(const RouteTable &table) {
           pair.deeper |= std::uint64_t{1} << (label_[next] % 64);
     }
   }
+  telling_.assign(65536 / 64, 0);
+  for (unsigned before = 0; before < 256; ++before)
+    for (unsigned now = 1; now < 256; ++now) {
+      const PairState &pair = pairs_[row_of_[before] + class_of_[now]];
+      if (pair.best != kNone || pair.deeper != 0)
+        telling_[(before << 8 | now) / 64] |= std::uint64_t{1}
+                                              << ((before << 8 | now) % 64);
+    }
 }
 
 std::uint32_t RouteIndex::child(std::uint32_t state,
@@ -180,45 +188,62 @@ inline bool keep_smaller(std::uint32_t &best, std::uint32_t rank) {
 
 } // namespace
 
+namespace {
+
+// Reads on from byte, window holding the two bytes before it, to the first
+// pair whose bit in telling is set, and returns the address past it; null at
+// the address's end. Most pairs tell nothing: this loop is most of find()'s
+// time, kept apart so that it has the registers to itself.
+__attribute__((noinline)) const unsigned char *
+next_telling_pair(const unsigned char *byte, unsigned window,
+                  const std::uint64_t *telling) {
+  for (;;) {
+    const unsigned now = *byte++;
+    if (!now)
+      return nullptr;
+    window = (window << 8 | now) & 0xFFFF;
+    if ((telling[window / 64] >> (window % 64)) & 1)
+      return byte;
+  }
+}
+
+} // namespace
+
 std::uint32_t RouteIndex::find(const char *url) const {
   if (empty_key_)
     return 0;
   if (best_.empty())
     return kNone;
-  static constexpr PairState kStart = {0, kNone, 0};
+  const auto *const start = reinterpret_cast<const unsigned char *>(url);
+  // The byte before position at (the start reads as NUL, a byte in no key).
+  auto byte_before = [start](const unsigned char *at) -> unsigned {
+    return at > start ? at[-1] : 0;
+  };
   std::uint32_t best = kNone;
-  const PairState *last = &kStart; // at the byte before: shallow states only
-  std::size_t previous_row = 0;
-  for (auto *byte = reinterpret_cast<const unsigned char *>(url); *byte;
-       ++byte) {
-    const unsigned now = class_of_[*byte];
-    std::uint32_t deep = 0;
-    if ((last->deeper >> (now % 64)) & 1)
-      deep = child(last->state, now);
-    if (!deep) {
-      last = &pairs_[previous_row + now];
-      if (keep_smaller(best, last->best))
-        return 0;
-      previous_row = row_of_[*byte];
+  const unsigned char *byte = start;
+  while ((byte = next_telling_pair(byte, byte_before(byte), telling_.data()))) {
+    const PairState &pair =
+        pairs_[row_of_[byte_before(byte - 1)] + class_of_[byte[-1]]];
+    if (keep_smaller(best, pair.best))
+      return 0;
+    const unsigned next = class_of_[*byte];
+    if (!((pair.deeper >> (next % 64)) & 1))
       continue;
-    }
+    std::uint32_t deep = child(pair.state, next);
+    if (!deep)
+      continue;
     // A match of three bytes or more is under way: the automaton proper,
-    // until it falls back to a shallow state.
+    // until it falls back to a shallow state, whose pair the search for
+    // telling pairs then reads as any other.
     for (;;) {
       if (keep_smaller(best, best_[deep]))
         return 0;
-      previous_row = row_of_[*byte];
-      if (!*++byte)
+      const std::size_t previous_row = row_of_[*byte];
+      if (!byte[1])
         return best;
-      const unsigned next = class_of_[*byte];
-      deep = deep_step(deep, next, previous_row);
-      if (deep < first_deep_state_) {
-        last = &pairs_[previous_row + next];
-        if (keep_smaller(best, last->best))
-          return 0;
-        previous_row = row_of_[*byte];
+      deep = deep_step(deep, class_of_[*++byte], previous_row);
+      if (deep < first_deep_state_)
         break;
-      }
     }
   }
   return best;

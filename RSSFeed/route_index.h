@@ -12,6 +12,9 @@
 //    bytes then gives the state and its best rank with no dependence on the
 //    state before, and the automaton proper is walked only from the rare
 //    places where a match of three bytes or more is under way.
+//  - Most pairs of bytes in an address end no key and lead nowhere deeper. A
+//    bit per pair of byte values marks the others, and find() looks at the
+//    pair table only where a bit is set.
 #ifndef TAVREL_ROUTE_INDEX_H
 #define TAVREL_ROUTE_INDEX_H
 
@@ -37,7 +40,7 @@ public:
   // which never asks, carries no code for it.
   std::size_t bytes() const {
     return sizeof *this + held(first_child_) + held(label_) + held(fail_) +
-           held(best_) + held(pairs_);
+           held(best_) + held(pairs_) + held(telling_);
   }
 
 private:
@@ -73,6 +76,9 @@ private:
   std::vector<std::uint32_t> best_; // smallest rank ending at the state or at
                                     // any state its failure links reach
   std::vector<PairState> pairs_;    // [previous class * classes_ + class]
+  // Bit (byte before << 8 | byte) is set where the pair's state ends a key or
+  // leads on to depth 3; NUL stands for the start of the address.
+  std::vector<std::uint64_t> telling_;
 };
 
 } // namespace tavrel

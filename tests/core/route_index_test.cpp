@@ -188,6 +188,19 @@ TEST(RouteIndexTest, BytesAbove0x7FAreUnsigned) {
   EXPECT_EQ(index.find("x\xFF"), 2u);
 }
 
+// The index reads only the pairs of bytes that end a key or lead deeper; the
+// pairs at the address's two ends, one after a deep match, and one of bytes
+// of 0x80 and above must still be read.
+TEST(RouteIndexTest, EveryPairThatTellsIsRead) {
+  // "\x01h": nothing reads before the address's first byte but NUL.
+  KeyTable keys({"h", "ht", "abcd", "cx", "bab", "abac", "ss", "\xE2\x82\xAC",
+                 "\xAC!", "\x01h"});
+  expect_index_is_walk(keys,
+                       {"h", "ht", "https", "xh", "abcx", "abcdx", "ababac",
+                        "xbabx", "abac", "x/ss", "s", "\xE2\x82\xAC",
+                        "\xE2\x82\xAC!", "1\xAC!", "abc", "abcabcx", "ab"});
+}
+
 TEST(RouteIndexTest, AnAddressOfMegabytesIsScannedToItsEnd) {
   std::vector<std::string> keys;
   for (int i = 0; i < 500; ++i)
