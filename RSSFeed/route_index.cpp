@@ -5,6 +5,8 @@
 namespace tavrel {
 namespace {
 
+constexpr unsigned kWordBits = sizeof(std::uintptr_t) * 8;
+
 // The trie of the keys that can win, as it is first built: in the order
 // nodes are created, children linked as lists.
 struct Trie {
@@ -135,13 +137,13 @@ RouteIndex::RouteIndex(const RouteTable &table) {
           pair.deeper |= std::uint64_t{1} << (label_[next] % 64);
     }
   }
-  telling_.assign(65536 / 64, 0);
+  telling_.assign(65536 / kWordBits, 0);
   for (unsigned before = 0; before < 256; ++before)
     for (unsigned now = 1; now < 256; ++now) {
       const PairState &pair = pairs_[row_of_[before] + class_of_[now]];
       if (pair.best != kNone || pair.deeper != 0)
-        telling_[(before << 8 | now) / 64] |= std::uint64_t{1}
-                                              << ((before << 8 | now) % 64);
+        telling_[(before << 8 | now) / kWordBits] |= std::uintptr_t{1}
+                                                     << (now % kWordBits);
     }
 }
 
@@ -196,13 +198,13 @@ namespace {
 // time, kept apart so that it has the registers to itself.
 __attribute__((noinline)) const unsigned char *
 next_telling_pair(const unsigned char *byte, unsigned window,
-                  const std::uint64_t *telling) {
+                  const std::uintptr_t *telling) {
   for (;;) {
     const unsigned now = *byte++;
     if (!now)
       return nullptr;
     window = (window << 8 | now) & 0xFFFF;
-    if ((telling[window / 64] >> (window % 64)) & 1)
+    if ((telling[window / kWordBits] >> (window % kWordBits)) & 1)
       return byte;
   }
 }

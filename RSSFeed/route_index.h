@@ -78,7 +78,9 @@ private:
   std::vector<PairState> pairs_;    // [previous class * classes_ + class]
   // Bit (byte before << 8 | byte) is set where the pair's state ends a key or
   // leads on to depth 3; NUL stands for the start of the address.
-  std::vector<std::uint64_t> telling_;
+  // In machine words: on 32-bit x86 a 64-bit shift takes several
+  // instructions.
+  std::vector<std::uintptr_t> telling_;
 };
 
 } // namespace tavrel
