@@ -1,22 +1,43 @@
 /* The plug-in the lifecycle benchmark copies many times: each copy, named
- * pNNNN.so, claims 30 keys made from its name (pNNNN00 to pNNNN29), as a
- * plug-in with many site patterns does. */
+ * pNNNN.so or pNNNN.dll, claims 30 keys made from its name (pNNNN00 to
+ * pNNNN29), as a plug-in with many site patterns does. */
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #define _GNU_SOURCE /* dladdr */
 #include <dlfcn.h>
+#endif
 #include <stdio.h>
 #include <string.h>
 
 #include "TavrelPlugin.h"
 
-TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetPluginInfo(PluginInfo *info) {
+/* The path this copy was loaded from, or NULL. */
+static const char *own_path(void) {
+#if defined(_WIN32)
+  static char path[MAX_PATH];
+  HMODULE self;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          (LPCSTR)(void *)GetPluginInfo, &self) ||
+      !GetModuleFileNameA(self, path, sizeof path))
+    return NULL;
+  return path;
+#else
   Dl_info self;
-  const char *name, *slash;
+  return dladdr((void *)GetPluginInfo, &self) ? self.dli_fname : NULL;
+#endif
+}
+
+TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetPluginInfo(PluginInfo *info) {
+  const char *path = own_path(), *name;
   size_t used = 0;
   int key;
-  if (!dladdr((void *)GetPluginInfo, &self) || !self.dli_fname)
+  if (!path)
     return E_FAIL;
-  slash = strrchr(self.dli_fname, '/');
-  name = slash ? slash + 1 : self.dli_fname;
+  name = path + strlen(path);
+  while (name > path && name[-1] != '/' && name[-1] != '\\')
+    --name;
   for (key = 0; key < 30; ++key)
     used +=
         (size_t)snprintf(info->szKeyList + used, sizeof info->szKeyList - used,

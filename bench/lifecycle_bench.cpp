@@ -21,6 +21,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr char kPluginSuffix[] = ".dll";
+#else
+constexpr char kPluginSuffix[] = ".so";
+#endif
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
@@ -39,6 +45,11 @@ void bare(const std::vector<std::string> &files, Times &times) {
     tavrel::platform::LoadError error;
     records[i].module = tavrel::platform::load_library(files[i].c_str(), error);
     tavrel::bind_entry_points(records[i]);
+    if (!records[i].GetPluginInfo || !records[i].StopPlugin) {
+      std::fprintf(stderr, "%s is not the benchmark's plug-in\n",
+                   files[i].c_str());
+      std::exit(1);
+    }
     PluginInfo info{};
     info.cbSize = sizeof info;
     records[i].GetPluginInfo(&info);
@@ -54,12 +65,21 @@ void bare(const std::vector<std::string> &files, Times &times) {
 
 struct Nobody final : tavrel::ScanObserver {};
 
-void library(const std::string &folder, Times &times) {
+void library(const std::string &folder, std::size_t count, Times &times) {
   tavrel::Registry registry;
   Nobody nobody;
   auto start = Clock::now();
   tavrel::scan_folder(registry, folder.c_str(), nobody);
   times.load = std::min(times.load, seconds_since(start));
+  // Thirty keys each, all of them distinct.
+  if (registry.plugin_count() != count ||
+      registry.routes().size() != 30 * count) {
+    std::fprintf(stderr, "the scan took %u of %u copies, with %u keys\n",
+                 static_cast<unsigned>(registry.plugin_count()),
+                 static_cast<unsigned>(count),
+                 static_cast<unsigned>(registry.routes().size()));
+    std::exit(1);
+  }
   start = Clock::now();
   tavrel::tear_down(registry);
   times.unload = std::min(times.unload, seconds_since(start));
@@ -95,19 +115,21 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     for (std::size_t i = 0; i < count; ++i) {
       char name[32];
-      std::snprintf(name, sizeof name, "p%04zu.so", i);
+      std::snprintf(name, sizeof name, "p%04u%s", static_cast<unsigned>(i),
+                    kPluginSuffix);
       fs::copy_file(plugin, folder / name);
-      files.push_back((folder / name).string());
+      files.push_back((folder / name).u8string());
     }
     Times bare_times, library_times;
     for (int round = 0; round < rounds; ++round) {
       bare(files, bare_times);
-      library(folder.string() + "/", library_times);
+      library(folder.u8string() + tavrel::platform::kPathSeparator, count,
+              library_times);
     }
-    std::printf("%8zu %10.2f %10.2f %7.2f %11.2f %11.2f %7.2f\n", count,
-                bare_times.load * 1e3, library_times.load * 1e3,
-                library_times.load / bare_times.load, bare_times.unload * 1e3,
-                library_times.unload * 1e3,
+    std::printf("%8u %10.2f %10.2f %7.2f %11.2f %11.2f %7.2f\n",
+                static_cast<unsigned>(count), bare_times.load * 1e3,
+                library_times.load * 1e3, library_times.load / bare_times.load,
+                bare_times.unload * 1e3, library_times.unload * 1e3,
                 library_times.unload / bare_times.unload);
     fs::remove_all(folder);
   }
