@@ -137,14 +137,19 @@ RouteIndex::RouteIndex(const RouteTable &table) {
           pair.deeper |= std::uint64_t{1} << (label_[next] % 64);
     }
   }
+  // A pair whose second byte is in no key leaves the automaton at its start,
+  // which tells nothing.
   telling_.assign(65536 / kWordBits, 0);
-  for (unsigned before = 0; before < 256; ++before)
-    for (unsigned now = 1; now < 256; ++now) {
+  for (unsigned now = 1; now < 256; ++now) {
+    if (class_of_[now] == 0)
+      continue;
+    for (unsigned before = 0; before < 256; ++before) {
       const PairState &pair = pairs_[row_of_[before] + class_of_[now]];
       if (pair.best != kNone || pair.deeper != 0)
         telling_[(before << 8 | now) / kWordBits] |= std::uintptr_t{1}
                                                      << (now % kWordBits);
     }
+  }
 }
 
 std::uint32_t RouteIndex::child(std::uint32_t state,
