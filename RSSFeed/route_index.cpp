@@ -197,21 +197,26 @@ inline bool keep_smaller(std::uint32_t &best, std::uint32_t rank) {
 
 namespace {
 
-// Reads on from byte, window holding the two bytes before it, to the first
-// pair whose bit in telling is set, and returns the address past it; null at
-// the address's end. Most pairs tell nothing: this loop is most of find()'s
-// time, kept apart so that it has the registers to itself.
+// Reads on from byte, before being the byte ahead of it, to the first pair
+// whose bit in telling is set, and returns the address past it; null at the
+// address's end. Most pairs tell nothing: this loop is most of find()'s time,
+// kept apart so that it has the registers to itself. Each pair is read from
+// memory afresh rather than shifted along in a register, which would chain
+// every byte's work to the one before.
 __attribute__((noinline)) const unsigned char *
-next_telling_pair(const unsigned char *byte, unsigned window,
+next_telling_pair(const unsigned char *byte, unsigned before,
                   const std::uintptr_t *telling) {
-  for (;;) {
-    const unsigned now = *byte++;
-    if (!now)
-      return nullptr;
-    window = (window << 8 | now) & 0xFFFF;
-    if ((telling[window / kWordBits] >> (window % kWordBits)) & 1)
-      return byte;
-  }
+  auto tells = [telling](unsigned pair) {
+    return (telling[pair / kWordBits] >> (pair % kWordBits)) & 1;
+  };
+  if (!*byte)
+    return nullptr;
+  if (tells(before << 8 | *byte))
+    return byte + 1;
+  for (++byte; *byte; ++byte)
+    if (tells(unsigned{byte[-1]} << 8 | *byte))
+      return byte + 1;
+  return nullptr;
 }
 
 } // namespace
