@@ -55,11 +55,6 @@ if(WIN32)
        /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
   string(REGEX REPLACE "/$" "" relative_prefix ${relative_prefix})
   set(TAVREL_PC_PREFIX "\${pcfiledir}/${relative_prefix}")
-else()
-  # Left for the install step to fill in.
-  set(TAVREL_PC_PREFIX "@TAVREL_PC_PREFIX@")
-endif()
-if(WIN32)
   # MinGW's own import library, by its file name: under -static, -lTavrel
   # looks only for static-library names (and may take Tavrel.lib, which is
   # made for MSVC-ABI linkers).
@@ -69,6 +64,8 @@ if(WIN32)
   set(TAVREL_PC_PLUGIN_EXTRA
       "plugin_cxx_source=\${libdir}/cmake/Tavrel/tavrel_plugin_exceptions.cpp")
 else()
+  # Left for the install step to fill in.
+  set(TAVREL_PC_PREFIX "@TAVREL_PC_PREFIX@")
   set(TAVREL_PC_LIBS "-L\${libdir} -lTavrel")
   set(TAVREL_PC_PLUGIN_CFLAGS "-fPIC -fvisibility=hidden")
   set(TAVREL_PC_PLUGIN_LDFLAGS "-shared -Wl,-Bsymbolic -Wl,-rpath,$ORIGIN")
