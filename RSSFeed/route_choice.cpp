@@ -58,7 +58,8 @@ template <typename Answer> double nanoseconds_per_answer(Answer answer) {
 // An address of length bytes, written like a feed's, in which no key of table
 // occurs if it can be: else one of a byte that no key holds, else the
 // feed-like one all the same.
-std::string miss_address(const RouteTable &table, std::size_t length) {
+std::string miss_address(const RouteTable &table, const RouteIndex &index,
+                         std::size_t length) {
   static const char kFeedLike[] = "https://feeds.invalid/news/world/rss?p=7&";
   std::string address;
   while (address.size() < length)
@@ -66,12 +67,8 @@ std::string miss_address(const RouteTable &table, std::size_t length) {
   address.resize(length);
   if (!table.walk(address.c_str()))
     return address;
-  bool used[256] = {};
-  for (std::size_t rank = 0; rank < table.size(); ++rank)
-    for (unsigned char byte : table.key(rank))
-      used[byte] = true;
   for (unsigned byte = 1; byte < 256; ++byte)
-    if (!used[byte])
+    if (!index.in_keys(static_cast<unsigned char>(byte)))
       return std::string(length, static_cast<char>(byte));
   return address;
 }
@@ -80,8 +77,8 @@ std::string miss_address(const RouteTable &table, std::size_t length) {
 
 AnswerCosts measure_answer_costs(const RouteTable &table,
                                  const RouteIndex &index) {
-  const std::string short_address = miss_address(table, kShortAddress);
-  const std::string long_address = miss_address(table, kLongAddress);
+  const std::string short_address = miss_address(table, index, kShortAddress);
+  const std::string long_address = miss_address(table, index, kLongAddress);
   auto walk = [&](const std::string &address) {
     return nanoseconds_per_answer([&] {
       return reinterpret_cast<std::uintptr_t>(table.walk(address.c_str()));

@@ -193,10 +193,6 @@ inline bool keep_smaller(std::uint32_t &best, std::uint32_t rank) {
   return best == 0;
 }
 
-} // namespace
-
-namespace {
-
 // Reads on from byte, before being the byte ahead of it, to the first pair
 // whose bit in telling is set, and returns the address past it; null at the
 // address's end. Most pairs tell nothing: this loop is most of find()'s time,

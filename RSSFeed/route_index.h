@@ -36,6 +36,10 @@ public:
   // Reads only: any number of threads may call it at once.
   std::uint32_t find(const char *url) const;
 
+  // Whether byte occurs in any key; always false when the first key is the
+  // empty one, which wins every address without a byte being read.
+  bool in_keys(unsigned char byte) const { return class_of_[byte] != 0; }
+
   // Bytes held, for the benchmark's figures. Inline, so that the library,
   // which never asks, carries no code for it.
   std::size_t bytes() const {
