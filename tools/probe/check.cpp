@@ -140,7 +140,7 @@ Outcome check_file(const std::string &file, unsigned timeout_seconds) {
   for (const std::string &entry_point : self_calls_through_linker(path))
     problems.push(Node::text(self_call_problem(entry_point)));
   document.add("entry_points", Node::texts(entry_points));
-  bool passed = problems.empty();
+  bool passed = problems.items().empty();
   document.add("problems", std::move(problems))
       .add("passed", Node::boolean(passed));
   return {std::move(document), passed ? 0 : 1};

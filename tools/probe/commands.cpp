@@ -129,7 +129,7 @@ Outcome show_lint(const Inventory &inventory) {
                                     "first"));
         });
   }
-  bool clean = findings.empty();
+  bool clean = findings.items().empty();
   return {Node::object().add("findings", std::move(findings)), clean ? 0 : 1};
 }
 

@@ -4,29 +4,25 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace probe {
 
 class Node {
 public:
-  enum class Kind { null, boolean, number, text, list, object };
-
-  Node() = default;
+  Node() = default; // an empty object
   static Node boolean(bool value);
   static Node number(std::int64_t value);
   static Node text(std::string value);
   static Node list();
-  static Node object();
+  static Node object() { return Node(); }
   static Node texts(const std::vector<std::string> &values);
 
   // Adds a member to an object, or an item to a list; returns *this.
   Node &add(std::string key, Node value);
   Node &push(Node value);
 
-  Kind kind() const { return kind_; }
-  bool empty() const { return items_.empty() && members_.empty(); }
+  // A text's value; the items of a list or the values of an object's members.
   const std::string &text_value() const { return text_; }
   const std::vector<Node> &items() const { return items_; }
   // The member of an object by its key, or null.
@@ -36,16 +32,17 @@ public:
   std::string to_text() const;
 
 private:
+  enum class Kind { scalar, list, object };
+
+  bool is_scalar() const { return kind_ == Kind::scalar; }
+  std::string scalar_text() const { return text_.empty() ? "\"\"" : text_; }
   void write_json(std::string &out, int depth) const;
   void write_text(std::string &out, int depth) const;
-  std::string scalar_text() const;
 
-  Kind kind_ = Kind::null;
-  bool boolean_ = false;
-  std::int64_t number_ = 0;
-  std::string text_;
+  Kind kind_ = Kind::object;
+  std::string json_, text_;       // a scalar as each form writes it
+  std::vector<std::string> keys_; // an object's member names, one per item
   std::vector<Node> items_;
-  std::vector<std::pair<std::string, Node>> members_;
 };
 
 // "0x0000000f"
