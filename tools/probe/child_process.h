@@ -5,6 +5,7 @@
 #ifndef TAVREL_PROBE_CHILD_PROCESS_H
 #define TAVREL_PROBE_CHILD_PROCESS_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ int child_main(const std::vector<std::string> &arguments);
 // the value's backslashes, newlines and carriage returns escaped as \\, \n
 // and \r.
 void tell_parent(const char *name, const std::string &value);
+
+// Parent side: what the child told, the last value of each name.
+std::map<std::string, std::string> read_facts(const std::string &channel);
 
 // Child side: the finished document the parent prints, and the exit status it
 // asks for.

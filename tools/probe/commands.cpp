@@ -1,4 +1,5 @@
 // route, lint, pages and call: what the library does with addresses and keys.
+#include <map>
 #include <set>
 
 #include "broadcast.h"
@@ -10,28 +11,13 @@
 namespace probe {
 namespace {
 
-Node finding(const char *kind, const std::string &plugin,
+Node finding(const std::string &kind, const std::string &plugin,
              const std::string &key, std::string detail) {
   return Node::object()
       .add("kind", Node::text(kind))
       .add("plugin", Node::text(plugin))
       .add("key", Node::text(key))
       .add("detail", Node::text(std::move(detail)));
-}
-
-// Files in the folder that a host's scan cannot use.
-void add_file_findings(const Inventory &inventory, Node &findings) {
-  for (const FileReport &file : inventory.report.files) {
-    if (file.fate == FileFate::not_a_file)
-      findings.push(finding("not_a_file", file.name, "",
-                            "not a regular file: the scan passes over it"));
-    else if (file.fate == FileFate::not_loaded)
-      findings.push(finding("not_loaded", file.name, "",
-                            "could not be loaded: " + file.error));
-    else if (file.fate == FileFate::load_cut_short)
-      findings.push(finding("load_cut_short", file.name, "",
-                            "an exception while loading it ends every scan"));
-  }
 }
 
 } // namespace
@@ -74,21 +60,21 @@ Outcome show_lint(const Inventory &inventory) {
   Node findings = Node::list();
   if (inventory.result == S_PLUGIN_NONE || registry.plugin_count() == 0)
     findings.push(finding("no_plugins", "", "",
-                          "no plug-in loads from " + inventory.report.folder));
-  add_file_findings(inventory, findings);
-
+                          "no plug-in loads from " + inventory.folder));
   std::map<std::string, std::vector<std::string>> claimants;
-  for (const FileReport &file : inventory.report.files) {
-    if (file.fate != FileFate::accepted)
+  for (const FileReport &file : inventory.files) {
+    // Files in the folder that a host's scan cannot use.
+    if (file.fate == "not_a_file" || file.fate == "not_loaded" ||
+        file.fate == "load_cut_short")
+      findings.push(finding(file.fate, file.name, "", file.detail));
+    if (file.fate != "accepted")
       continue;
-    for (const std::string &entry_point :
-         self_calls_through_linker(inventory.report.folder + file.name))
-      findings.push(
-          finding("self_call", file.name, "", self_call_problem(entry_point)));
+    for (const std::string &problem :
+         self_call_problems(inventory.folder + file.name))
+      findings.push(finding("self_call", file.name, "", problem));
     if (!file.key_list_terminated)
       findings.push(finding("unterminated_key_list", file.name, "",
-                            "the key list fills all 260 bytes of szKeyList "
-                            "without a terminating NUL"));
+                            kUnterminatedKeyList));
     std::set<std::string> listed(file.keys.begin(), file.keys.end());
     for (const std::string &key : listed) {
       claimants[key].push_back(file.name);

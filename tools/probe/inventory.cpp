@@ -12,30 +12,6 @@
 namespace probe {
 namespace {
 
-std::string explain(const FileReport &file) {
-  switch (file.fate) {
-  case FileFate::directory:
-    return "a directory";
-  case FileFate::not_a_file:
-    return "not a regular file (a FIFO, socket or device), which a load "
-           "could wait on forever";
-  case FileFate::path_too_long:
-    return "its full path is longer than the system takes";
-  case FileFate::not_loaded:
-    return "could not be loaded: " + file.error;
-  case FileFate::no_get_plugin_info:
-    return "does not export GetPluginInfo";
-  case FileFate::rejected:
-    return "GetPluginInfo rejected it with " + result_name(file.verdict);
-  case FileFate::load_cut_short:
-    return (file.error.empty() ? "an exception" : file.error) +
-           " while loading it ended the scan";
-  case FileFate::accepted:
-    break;
-  }
-  return "accepted";
-}
-
 #if defined(_WIN32)
 constexpr char kSuffix[] = ".dll", kOtherSuffix[] = ".so";
 #else
@@ -78,15 +54,15 @@ std::string near_miss(const std::string &name) {
 
 // The files of the scanned folder that look meant as plug-ins but are no
 // candidates, in name order, with why.
-Node near_misses(const ScanReport &report) {
+Node near_misses(const Inventory &inventory) {
   std::set<std::string> names;
   std::error_code error;
   for (std::filesystem::directory_iterator
-           entry(file_path(report.folder), error),
+           entry(file_path(inventory.folder), error),
        end;
        !error && entry != end; entry.increment(error))
     names.insert(entry->path().filename().u8string());
-  for (const FileReport &file : report.files)
+  for (const FileReport &file : inventory.files)
     names.erase(file.name); // the search took it (Windows ignores case)
   Node misses = Node::list();
   for (const std::string &name : names) {
@@ -121,56 +97,31 @@ bool parse_int32(const std::string &text, int32_t &value) {
 }
 
 std::string result_name(TavrelResult result) {
-  switch (result) {
-  case S_OK:
-    return "S_OK";
-  case S_PLUGIN_NONE:
-    return "S_PLUGIN_NONE";
-  case E_FAIL:
-    return "E_FAIL";
-  case E_POINTER:
-    return "E_POINTER";
-  case E_ILLEGAL_METHOD_CALL:
-    return "E_ILLEGAL_METHOD_CALL";
-  case E_PLUGIN_NOTIMPL:
-    return "E_PLUGIN_NOTIMPL";
-  case E_PLUGIN_NOTFOUND:
-    return "E_PLUGIN_NOTFOUND";
-  }
+  static const std::pair<TavrelResult, const char *> kNames[] = {
+      {S_OK, "S_OK"},
+      {S_PLUGIN_NONE, "S_PLUGIN_NONE"},
+      {E_FAIL, "E_FAIL"},
+      {E_POINTER, "E_POINTER"},
+      {E_ILLEGAL_METHOD_CALL, "E_ILLEGAL_METHOD_CALL"},
+      {E_PLUGIN_NOTIMPL, "E_PLUGIN_NOTIMPL"},
+      {E_PLUGIN_NOTFOUND, "E_PLUGIN_NOTFOUND"}};
+  for (const auto &[value, name] : kNames)
+    if (value == result)
+      return name;
   return hex(static_cast<std::uint32_t>(result));
 }
 
 std::string file_of(const Inventory &inventory,
                     const tavrel::PluginRecord *record) {
-  auto file = inventory.file_of.find(record);
-  if (file != inventory.file_of.end())
-    return file->second;
-  // Only the load an exception cut short leaves keys without a listed record.
-  for (const FileReport &report : inventory.report.files)
-    if (report.fate == FileFate::load_cut_short)
-      return report.name + " (load cut short)";
+  const std::vector<FileReport> &files = inventory.files;
+  for (const FileReport &file : files)
+    if (file.record == record)
+      return file.name;
+  // Only the load an exception cut short, which ended the scan, leaves keys
+  // without a listed record.
+  if (!files.empty() && files.back().fate == "load_cut_short")
+    return files.back().name + " (load cut short)";
   return "(unknown)";
-}
-
-Inventory take_inventory(const std::string &folder) {
-  Inventory inventory;
-  std::string path = folder;
-  if (path.empty()) {
-    tavrel::compose_plugin_folder(path);
-  } else if (path.back() != '/' &&
-             path.back() != tavrel::platform::kPathSeparator) {
-    path += tavrel::platform::kPathSeparator;
-  }
-  tell_parent("stage", "the scan");
-  ReportingObserver observer(inventory.report);
-  inventory.result =
-      tavrel::scan_folder(tavrel::global_registry(), path.c_str(), observer);
-  if (inventory.report.folder.empty())
-    inventory.report.folder = path;
-  for (const FileReport &file : inventory.report.files)
-    if (file.record)
-      inventory.file_of[file.record] = file.name;
-  return inventory;
 }
 
 Outcome show_scan(const Inventory &inventory) {
@@ -178,8 +129,8 @@ Outcome show_scan(const Inventory &inventory) {
   Node plugins = Node::list();
   Node skipped = Node::list();
   bool troubled = false;
-  for (const FileReport &file : inventory.report.files) {
-    if (file.fate == FileFate::accepted) {
+  for (const FileReport &file : inventory.files) {
+    if (file.fate == "accepted") {
       plugins.push(Node::object()
                        .add("file", Node::text(file.name))
                        .add("identifier", Node::text(hex(file.identifier)))
@@ -190,12 +141,11 @@ Outcome show_scan(const Inventory &inventory) {
       continue;
     }
     // A directory and a plug-in's own refusal are no fault of the folder.
-    troubled |=
-        file.fate != FileFate::directory && file.fate != FileFate::rejected;
+    troubled |= file.fate != "directory" && file.fate != "rejected";
     skipped.push(Node::object()
                      .add("file", Node::text(file.name))
-                     .add("reason", Node::text(fate_name(file.fate)))
-                     .add("detail", Node::text(explain(file))));
+                     .add("reason", Node::text(file.fate))
+                     .add("detail", Node::text(file.detail)));
   }
   Node routes = Node::list();
   const tavrel::RouteTable &table = registry.routes();
@@ -206,51 +156,17 @@ Outcome show_scan(const Inventory &inventory) {
             .add("plugin", Node::text(file_of(inventory, table.record(rank)))));
   }
   Node document = Node::object()
-                      .add("folder", Node::text(inventory.report.folder))
+                      .add("folder", Node::text(inventory.folder))
                       .add("result", Node::text(result_name(inventory.result)));
   if (inventory.result == S_PLUGIN_NONE)
-    document.add("note", Node::text(why_none(inventory.report.folder)));
+    document.add("note", Node::text(why_none(inventory.folder)));
   document.add("identifier_word", Node::text(hex(registry.identifier_word())))
       .add("plugins", std::move(plugins))
       .add("skipped", std::move(skipped))
-      .add("not_candidates", near_misses(inventory.report))
+      .add("not_candidates", near_misses(inventory))
       .add("routes", std::move(routes));
   bool found = inventory.result == S_OK && registry.plugin_count() > 0;
   return {std::move(document), found && !troubled ? 0 : 1};
-}
-
-ChildReport read_child_report(const std::string &channel) {
-  ChildReport report;
-  std::size_t at = 0;
-  for (std::size_t end; (end = channel.find('\n', at)) != std::string::npos;
-       at = end + 1) {
-    const std::size_t tab = channel.find('\t', at);
-    if (tab >= end)
-      continue;
-    std::string value;
-    for (std::size_t i = tab + 1; i < end; ++i) {
-      char c = channel[i];
-      if (c == '\\' && i + 1 < end) {
-        c = channel[++i];
-        c = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-      }
-      value += c;
-    }
-    const std::string name = channel.substr(at, tab - at);
-    if (name == "exports")
-      report.exports.push_back(value);
-    else
-      report.facts[name] = std::move(value);
-  }
-  auto document = report.facts.find("document");
-  auto exit_status = report.facts.find("exit");
-  report.has_document =
-      document != report.facts.end() && exit_status != report.facts.end();
-  if (report.has_document) {
-    report.document = document->second;
-    report.exit_status = std::atoi(exit_status->second.c_str());
-  }
-  return report;
 }
 
 } // namespace probe

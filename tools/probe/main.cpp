@@ -1,6 +1,9 @@
 // tavrel-probe [--dir DIR] [--json] [--timeout SECONDS] [COMMAND]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,32 +113,35 @@ int print(const probe::Outcome &outcome, bool json) {
   return outcome.exit_status;
 }
 
-// What the parent says when the child ended without its document.
-probe::Outcome stopped(const probe::ChildResult &child,
-                       const probe::ChildReport &report) {
-  auto fact = [&](const char *name) {
-    auto found = report.facts.find(name);
-    return found != report.facts.end() ? found->second : std::string();
-  };
-  std::string stage = fact("stage");
-  probe::Node document = probe::Node::object();
-  std::string where = stage.empty() ? "before it began" : "during " + stage;
-  if (stage == "the scan" && !fact("file").empty()) {
-    where = "while loading " + fact("file") +
-            " (its start-up code or GetPluginInfo; tavrel-probe check tells "
-            "which)";
-    document.add("file", probe::Node::text(fact("file")));
-  }
-  std::string error = child.started
-                          ? "the work stopped (" + child.how + ") " + where
-                          : "the work could not start";
+// What the parent says when the child ended without its document: how it
+// ended, and where.
+probe::Outcome stopped(const std::string &command,
+                       const probe::ChildResult &child,
+                       std::map<std::string, std::string> &facts) {
+  const std::string &stage = facts["stage"];
+  std::string error =
+      !child.started  ? "the work could not start"
+      : stage.empty() ? "the work stopped (" + child.how + ") before it began"
+                      : "the work stopped (" + child.how + ") during " + stage;
   // A kit plug-in's C++ exception, which its terminate handler raised as a
   // structured exception that nothing handled (Windows).
   if (child.how.find(probe::hex(TAVREL_CXX_EXCEPTION)) != std::string::npos)
     error += ": TAVREL_CXX_EXCEPTION, a C++ exception that left the plug-in (" +
-             fact("exception") + ")";
-  document.add("error", probe::Node::text(error))
-      .add("stage", probe::Node::text(stage));
+             facts["exception"] + ")";
+  probe::Node document = probe::Node::object()
+                             .add("error", probe::Node::text(error))
+                             .add("stage", probe::Node::text(stage));
+  if (!facts["file"].empty()) {
+    probe::Node entry_points = probe::Node::list();
+    std::istringstream names(facts["entry_points"]);
+    for (std::string name; names >> name;)
+      entry_points.push(probe::Node::text(name));
+    document.add("file", probe::Node::text(facts["file"]))
+        .add("entry_points", std::move(entry_points));
+  }
+  if (command == "check")
+    document.add("problems", probe::Node::texts({error}))
+        .add("passed", probe::Node::boolean(false));
   return {std::move(document), 1};
 }
 
@@ -148,27 +154,28 @@ int child_main(const std::vector<std::string> &arguments) {
   parse(arguments, options);
   const auto &words = options.words;
   const std::string command = words.empty() ? "" : words[0];
-  if (command == "check")
-    return check_in_child(words[1]);
-
-  Inventory inventory = take_inventory(options.folder);
   Outcome outcome;
-  if (command == "route") {
-    outcome = show_route(inventory, words[1]);
-  } else if (command == "call") {
-    outcome = perform_call({words.begin() + 1, words.end()});
-  } else if (command == "lint") {
-    outcome = show_lint(inventory);
-  } else if (command == "pages") {
-    int32_t language = 0;
-    if (words.size() == 2)
-      parse_int32(words[1], language);
-    outcome = show_pages(inventory, language);
+  if (command == "check") {
+    outcome = check_file(words[1]);
   } else {
-    outcome = show_scan(inventory);
+    Inventory inventory = take_inventory(options.folder);
+    if (command == "route") {
+      outcome = show_route(inventory, words[1]);
+    } else if (command == "call") {
+      outcome = perform_call({words.begin() + 1, words.end()});
+    } else if (command == "lint") {
+      outcome = show_lint(inventory);
+    } else if (command == "pages") {
+      int32_t language = 0;
+      if (words.size() == 2)
+        parse_int32(words[1], language);
+      outcome = show_pages(inventory, language);
+    } else {
+      outcome = show_scan(inventory);
+    }
+    tell_parent("stage", "UninitializeTavrel");
+    UninitializeTavrel();
   }
-  tell_parent("stage", "UninitializeTavrel");
-  UninitializeTavrel();
   send_document(options.json ? outcome.document.to_json()
                              : outcome.document.to_text(),
                 outcome.exit_status);
@@ -196,14 +203,13 @@ int main(int argc, char **argv) {
   if (!problem.empty())
     return usage_error(problem);
 
-  if (!options.words.empty() && options.words[0] == "check")
-    return print(probe::check_file(options.words[1], options.timeout),
-                 options.json);
   probe::ChildResult child = probe::run_child(arguments, options.timeout);
-  probe::ChildReport report = probe::read_child_report(child.channel);
-  if (child.exited && report.has_document) {
-    std::fputs(report.document.c_str(), stdout);
-    return report.exit_status;
+  auto facts = probe::read_facts(child.channel);
+  if (child.exited && facts.count("exit")) {
+    std::fputs(facts["document"].c_str(), stdout);
+    return std::atoi(facts["exit"].c_str());
   }
-  return print(stopped(child, report), options.json);
+  const std::string command =
+      options.words.empty() ? "" : options.words.front();
+  return print(stopped(command, child, facts), options.json);
 }

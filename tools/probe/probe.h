@@ -3,14 +3,14 @@
 #ifndef TAVREL_PROBE_H
 #define TAVREL_PROBE_H
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "TavrelPlugin.h"
 #include "document.h"
-#include "registry.h"
-#include "scan_report.h"
+#include "plugin_record.h"
 
 namespace probe {
 
@@ -26,12 +26,44 @@ struct Outcome {
   int exit_status;
 };
 
-// The library-wide registry after one scan, with the scan's report.
+// What a scan, or a check, did with one entry of a folder.
+struct FileReport {
+  std::string name;
+  // What became of it, by the name the output gives it: "accepted", or why
+  // not ("directory", "not_loaded", ...), and the same in words. A load that
+  // never ended was cut short by an exception, which ended the scan.
+  std::string fate = "load_cut_short";
+  std::string detail = "an exception while loading it ended the scan";
+  std::string load_error;   // not_loaded: why
+  bool bound = false;       // loaded, its entry points bound
+  TavrelResult verdict = 0; // GetPluginInfo's result
+  std::uint32_t identifier = 0;
+  std::string key_list;
+  std::vector<std::string> keys; // as cut from the list, repeats included
+  bool key_list_terminated = true;
+  std::vector<std::string> entry_points; // the ones it exports
+  const tavrel::PluginRecord *record = nullptr;
+};
+
+// "the key list fills all 260 bytes of szKeyList without a terminating NUL"
+extern const char kUnterminatedKeyList[];
+
+// The library-wide registry after one scan: what the scan returned, and what
+// it did with each entry of the folder, in the order it took them.
 struct Inventory {
   TavrelResult result;
-  ScanReport report;
-  std::map<const tavrel::PluginRecord *, std::string> file_of;
+  std::string folder;
+  std::vector<FileReport> files;
 };
+
+// Scans folder, or the WebPlugins folder beside the probe when folder is
+// empty, exactly as InitializeTavrel does, telling the probe's parent what
+// is loading, so that a crash or a hang there is named.
+Inventory take_inventory(const std::string &folder);
+
+// Loads the one file at path as a scan loads each file, telling the parent
+// each step likewise, and reports it under name.
+FileReport load_one(const std::string &name, const std::string &path);
 
 // The file a record was loaded from.
 std::string file_of(const Inventory &inventory,
@@ -44,15 +76,9 @@ std::string word_size_mismatch(const std::string &path);
 
 // The entry points an ELF plug-in defines and still reaches through the
 // dynamic linker, where a host that links Tavrel binds them to Tavrel's
-// exports. Empty for a plug-in built right, and for other formats.
-std::vector<std::string> self_calls_through_linker(const std::string &path);
-
-// What to say of such an entry point, and how to mend it.
-std::string self_call_problem(const std::string &entry_point);
-
-// Scans folder, or the WebPlugins folder beside the probe when folder is
-// empty, exactly as InitializeTavrel does.
-Inventory take_inventory(const std::string &folder);
+// exports, each with what to say of it and how to mend it. Empty for a
+// plug-in built right, and for other formats.
+std::vector<std::string> self_call_problems(const std::string &path);
 
 // Reads a whole decimal number that fits 32 bits; false for anything else.
 bool parse_int32(const std::string &text, int32_t &value);
@@ -66,26 +92,11 @@ Outcome show_lint(const Inventory &inventory);
 Outcome show_pages(const Inventory &inventory, LanguageSetting language);
 // arguments: ENTRYPOINT ADDRESS [ARGS...], checked by check_call_arguments.
 Outcome perform_call(const std::vector<std::string> &arguments);
+// One plug-in file against the contract, loaded through the library.
+Outcome check_file(const std::string &file);
 
 // What is wrong with the arguments of `call`, or empty when they fit.
 std::string check_call_arguments(const std::vector<std::string> &arguments);
-
-// Checks one plug-in file against the contract in a child process, so that a
-// crash or a hang in it is reported rather than fatal.
-Outcome check_file(const std::string &file, unsigned timeout_seconds);
-// The child's side of check_file: loads file and tells the parent each fact.
-int check_in_child(const std::string &file);
-
-// The facts a child told its parent, the document it sent, if any, and its
-// exit status.
-struct ChildReport {
-  std::map<std::string, std::string> facts; // the last value of each name
-  std::vector<std::string> exports;         // every "exports" line
-  bool has_document = false;
-  std::string document;
-  int exit_status = 1;
-};
-ChildReport read_child_report(const std::string &channel);
 
 } // namespace probe
 

@@ -1,95 +1,159 @@
-#include "scan_report.h"
+// What a scan does with each entry of the plug-in folder, as the probe
+// records it through the library's scan observer.
+#include <exception>
 
 #include "child_process.h"
 #include "key_list.h"
 #include "probe.h"
+#include "registry.h"
+#include "scan.h"
 
 namespace probe {
 
-void ReportingObserver::searching(const char *folder) {
-  report_.folder = folder;
-}
+const char kUnterminatedKeyList[] =
+    "the key list fills all 260 bytes of szKeyList without a terminating NUL";
+
+namespace {
+
+class ReportingObserver final : public tavrel::ScanObserver {
+public:
+  explicit ReportingObserver(Inventory &inventory) : inventory_(inventory) {}
+
+  void searching(const char *folder) override { inventory_.folder = folder; }
+  void skipped(const char *name, tavrel::SkipReason reason) override;
+  void loading(const char *name) override;
+  void bound(const tavrel::PluginRecord &record) override;
+  void loaded(const char *name, const tavrel::LoadResult &result) override;
+  void interrupted(const tavrel::platform::Interruption &why) override;
+
+private:
+  Inventory &inventory_;
+};
 
 void ReportingObserver::skipped(const char *name, tavrel::SkipReason reason) {
-  FileReport &file = report_.files.emplace_back();
+  FileReport &file = inventory_.files.emplace_back();
   file.name = name;
   switch (reason) {
   case tavrel::SkipReason::directory:
-    file.fate = FileFate::directory;
+    file.fate = "directory";
+    file.detail = "a directory";
     break;
   case tavrel::SkipReason::not_a_file:
-    file.fate = FileFate::not_a_file;
+    file.fate = "not_a_file";
+    file.detail = "not a regular file (a FIFO, socket or device), which a "
+                  "load could wait on forever";
     break;
   case tavrel::SkipReason::path_too_long:
-    file.fate = FileFate::path_too_long;
+    file.fate = "path_too_long";
+    file.detail = "its full path is longer than the system takes";
     break;
   }
 }
 
 void ReportingObserver::loading(const char *name) {
-  report_.files.emplace_back().name = name;
+  inventory_.files.emplace_back().name = name;
   tell_parent("file", name);
+  tell_parent("entry_points", "");
+  tell_parent("stage", std::string("loading ") + name);
+}
+
+void ReportingObserver::bound(const tavrel::PluginRecord &record) {
+  FileReport &file = inventory_.files.back();
+  file.bound = true;
+  std::string names;
+  tavrel::for_each_entry_point(record, [&](const char *name, bool exported) {
+    if (exported) {
+      file.entry_points.push_back(name);
+      names += (names.empty() ? "" : " ") + file.entry_points.back();
+    }
+  });
+  tell_parent("entry_points", names);
+  tell_parent("stage", "GetPluginInfo of " + file.name);
 }
 
 void ReportingObserver::interrupted(const tavrel::platform::Interruption &why) {
-  if (!report_.files.empty() &&
-      report_.files.back().fate == FileFate::load_cut_short)
-    report_.files.back().error = tavrel::platform::describe(why);
+  if (!inventory_.files.empty() &&
+      inventory_.files.back().fate == "load_cut_short")
+    inventory_.files.back().detail =
+        tavrel::platform::describe(why) + " while loading it ended the scan";
 }
 
 void ReportingObserver::loaded(const char *, const tavrel::LoadResult &result) {
-  FileReport &file = report_.files.back();
+  tell_parent("file", "");
+  tell_parent("stage", "the scan");
+  FileReport &file = inventory_.files.back();
+  file.verdict = result.verdict;
   switch (result.outcome) {
   case tavrel::LoadOutcome::not_loaded:
-    file.fate = FileFate::not_loaded;
-    file.error = word_size_mismatch(report_.folder + file.name);
-    if (file.error.empty())
-      file.error = tavrel::platform::describe(result.error);
+    file.fate = "not_loaded";
+    file.load_error = word_size_mismatch(inventory_.folder + file.name);
+    if (file.load_error.empty())
+      file.load_error = tavrel::platform::describe(result.error);
+    file.detail = "could not be loaded: " + file.load_error;
     return;
   case tavrel::LoadOutcome::no_get_plugin_info:
-    file.fate = FileFate::no_get_plugin_info;
+    file.fate = "no_get_plugin_info";
+    file.detail = "does not export GetPluginInfo";
     return;
   case tavrel::LoadOutcome::rejected:
-    file.fate = FileFate::rejected;
-    file.verdict = result.verdict;
+    file.fate = "rejected";
+    file.detail =
+        "GetPluginInfo rejects the plug-in with " + result_name(result.verdict);
     return;
   case tavrel::LoadOutcome::accepted:
     break;
   }
-  file.fate = FileFate::accepted;
+  file.fate = file.detail = "accepted";
   file.record = result.record;
   file.identifier = result.info.dwIdentifier;
+  file.key_list = tavrel::key_list_of(result.info);
   file.key_list_terminated = tavrel::key_list_terminated(result.info);
-  tavrel::cut_key_list(
-      tavrel::key_list_of(result.info),
-      [&](std::string_view key) { file.keys.emplace_back(key); });
-  tavrel::for_each_entry_point(*result.record,
-                               [&](const char *name, bool exported) {
-                                 if (exported)
-                                   file.entry_points.push_back(name);
-                               });
+  tavrel::cut_key_list(file.key_list, [&](std::string_view key) {
+    file.keys.emplace_back(key);
+  });
 }
 
-const char *fate_name(FileFate fate) {
-  switch (fate) {
-  case FileFate::accepted:
-    return "accepted";
-  case FileFate::directory:
-    return "directory";
-  case FileFate::not_a_file:
-    return "not_a_file";
-  case FileFate::path_too_long:
-    return "path_too_long";
-  case FileFate::not_loaded:
-    return "not_loaded";
-  case FileFate::no_get_plugin_info:
-    return "no_get_plugin_info";
-  case FileFate::rejected:
-    return "rejected";
-  case FileFate::load_cut_short:
-    return "load_cut_short";
+} // namespace
+
+Inventory take_inventory(const std::string &folder) {
+  Inventory inventory;
+  std::string path = folder;
+  if (path.empty()) {
+    tavrel::compose_plugin_folder(path);
+  } else if (path.back() != '/' &&
+             path.back() != tavrel::platform::kPathSeparator) {
+    path += tavrel::platform::kPathSeparator;
   }
-  return "unknown";
+  tell_parent("stage", "the scan");
+  ReportingObserver observer(inventory);
+  inventory.result =
+      tavrel::scan_folder(tavrel::global_registry(), path.c_str(), observer);
+  if (inventory.folder.empty())
+    inventory.folder = path;
+  return inventory;
+}
+
+FileReport load_one(const std::string &name, const std::string &path) {
+  Inventory inventory;
+  ReportingObserver observer(inventory);
+  std::error_code error;
+  if (std::filesystem::exists(file_path(path), error) &&
+      !std::filesystem::is_regular_file(file_path(path), error)) {
+    observer.skipped(name.c_str(), tavrel::SkipReason::not_a_file);
+    return inventory.files.back();
+  }
+  observer.loading(name.c_str());
+  tavrel::Registry registry;
+  const std::string escaped = "a C++ exception escaped GetPluginInfo";
+  try {
+    observer.loaded(name.c_str(), tavrel::load_plugin_library(
+                                      registry, path.c_str(), observer));
+  } catch (const std::exception &exception) {
+    inventory.files.back().detail = escaped + ": " + exception.what();
+  } catch (...) {
+    inventory.files.back().detail = escaped;
+  }
+  return inventory.files.back();
 }
 
 } // namespace probe
