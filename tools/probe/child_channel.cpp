@@ -11,35 +11,20 @@ std::FILE *child_channel = nullptr;
 void tell_parent(const char *name, const std::string &value) {
   if (!child_channel)
     return;
-  std::string line = std::string(name) + '\t';
-  for (char c : value) {
-    if (c == '\\' || c == '\n' || c == '\r')
-      line += '\\';
-    line += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
-  }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), child_channel);
+  // The value, which comes from C strings, never holds the NUL that ends it.
+  const std::string fact = std::string(name) + '\t' + value + '\0';
+  std::fwrite(fact.data(), 1, fact.size(), child_channel);
   std::fflush(child_channel);
 }
 
 std::map<std::string, std::string> read_facts(const std::string &channel) {
   std::map<std::string, std::string> facts;
-  std::size_t at = 0;
-  for (std::size_t end; (end = channel.find('\n', at)) != std::string::npos;
-       at = end + 1) {
+  for (std::size_t at = 0, end;
+       (end = channel.find('\0', at)) != std::string::npos; at = end + 1) {
     const std::size_t tab = channel.find('\t', at);
-    if (tab >= end)
-      continue;
-    std::string &value = facts[channel.substr(at, tab - at)];
-    value.clear();
-    for (std::size_t i = tab + 1; i < end; ++i) {
-      char c = channel[i];
-      if (c == '\\' && i + 1 < end) {
-        c = channel[++i];
-        c = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-      }
-      value += c;
-    }
+    if (tab < end)
+      facts[channel.substr(at, tab - at)] =
+          channel.substr(tab + 1, end - tab - 1);
   }
   return facts;
 }

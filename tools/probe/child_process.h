@@ -1,7 +1,7 @@
 // The probe does the library's work in a child process, so that a plug-in
 // that crashes or hangs ends the child, not the probe. The child tells its
-// parent how far it got, line by line as "name<TAB>value", on a channel of
-// its own; what plug-ins print goes to standard error.
+// parent how far it got, fact by fact as "name<TAB>value<NUL>", on a channel
+// of its own; what plug-ins print goes to standard error.
 #ifndef TAVREL_PROBE_CHILD_PROCESS_H
 #define TAVREL_PROBE_CHILD_PROCESS_H
 
@@ -28,9 +28,7 @@ ChildResult run_child(const std::vector<std::string> &arguments,
 // set up, and returns the child's exit status.
 int child_main(const std::vector<std::string> &arguments);
 
-// Child side: one line to the parent, sent at once, "name<TAB>value" with
-// the value's backslashes, newlines and carriage returns escaped as \\, \n
-// and \r.
+// Child side: one fact to the parent, sent at once.
 void tell_parent(const char *name, const std::string &value);
 
 // Parent side: what the child told, the last value of each name.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "child_process.h"
 
@@ -16,14 +15,6 @@ namespace probe {
 extern std::FILE *child_channel;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int milliseconds_left(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 [[noreturn]] void be_the_child(int channel,
                                const std::vector<std::string> &arguments) {
@@ -44,56 +35,52 @@ ChildResult run_child(const std::vector<std::string> &arguments,
   if (pipe(ends) != 0)
     return child;
   std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return child;
-  }
+  const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
     be_the_child(ends[1], arguments);
   }
   close(ends[1]);
-  child.started = true;
+  child.started = pid > 0;
 
-  const auto deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
-  bool open = true;
-  while (open) {
-    pollfd channel{ends[0], POLLIN, 0};
-    int ready = poll(&channel, 1, milliseconds_left(deadline));
-    if (ready == 0) {
+  // Reads the channel until the child ends. A channel closed early (EOF) is
+  // no longer polled, so the loop then only waits.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  pollfd channel{ends[0], POLLIN, 0};
+  auto read_ready = [&](int milliseconds) {
+    char buffer[4096];
+    if (poll(&channel, 1, milliseconds) <= 0)
+      return false;
+    ssize_t n = read(ends[0], buffer, sizeof buffer);
+    if (n <= 0)
+      channel.fd = -1;
+    else
+      child.channel.append(buffer, n);
+    return n > 0;
+  };
+  int status = 0;
+  while (child.started && waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
       child.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
       break;
     }
-    if (ready < 0)
-      continue;
-    char buffer[4096];
-    ssize_t n = read(ends[0], buffer, sizeof buffer);
-    if (n > 0)
-      child.channel.append(buffer, n);
-    else
-      open = false;
+    read_ready(10);
   }
+  while (read_ready(0)) // what it told just before it ended
+    ;
   close(ends[0]);
 
-  int status = 0;
-  while (!child.timed_out && waitpid(pid, &status, WNOHANG) == 0) {
-    if (milliseconds_left(deadline) == 0)
-      child.timed_out = true;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   if (child.timed_out) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
     child.how =
         "no answer within " + std::to_string(timeout_seconds) + " s; stopped";
   } else if (WIFSIGNALED(status)) {
     child.how = "signal " + std::to_string(WTERMSIG(status)) + " (" +
                 strsignal(WTERMSIG(status)) + ")";
   } else {
-    child.exited = true;
+    child.exited = child.started;
     child.how = "exit status " + std::to_string(WEXITSTATUS(status));
   }
   return child;

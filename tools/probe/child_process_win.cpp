@@ -9,6 +9,7 @@
 
 #include "Tavrel.h"
 #include "child_process.h"
+#include "document.h"
 #include "platform.h"
 #include "win/wide_text.h"
 
@@ -117,10 +118,7 @@ ChildResult run_child(const std::vector<std::string> &arguments,
     child.how =
         "no answer within " + std::to_string(timeout_seconds) + " s; stopped";
   } else if ((code & 0xC0000000) == 0xC0000000) {
-    char text[32];
-    std::snprintf(text, sizeof text, "unhandled exception 0x%08lx",
-                  static_cast<unsigned long>(code));
-    child.how = text;
+    child.how = "unhandled exception " + hex(code);
   } else {
     child.exited = true;
     child.how = "exit status " + std::to_string(code);

@@ -30,6 +30,7 @@ public:
 
   std::string to_json() const;
   std::string to_text() const;
+  std::string write(bool json) const { return json ? to_json() : to_text(); }
 
 private:
   enum class Kind { scalar, list, object };

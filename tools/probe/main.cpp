@@ -51,12 +51,14 @@ struct Options {
   unsigned timeout = kDefaultTimeout;
   bool help = false;
   bool version = false;
-  std::vector<std::string> words;
+  std::string command;
+  std::vector<std::string> operands; // the command's
 };
 
-// Reads the options and checks the command's arguments: empty on success,
+// Reads the options and checks the command's operands: empty on success,
 // else what is wrong.
 std::string parse(const std::vector<std::string> &arguments, Options &options) {
+  bool commanded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string &argument = arguments[i];
     bool has_value = i + 1 < arguments.size();
@@ -73,51 +75,40 @@ std::string parse(const std::vector<std::string> &arguments, Options &options) {
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
-    } else if (argument.size() > 1 && argument[0] == '-' &&
-               options.words.empty()) {
+    } else if (commanded) {
+      options.operands.push_back(argument);
+    } else if (argument.size() > 1 && argument[0] == '-') {
       return "unknown option " + argument;
     } else {
-      options.words.push_back(argument);
+      options.command = argument;
+      commanded = true;
     }
   }
-  const auto &words = options.words;
-  const std::string command = words.empty() ? "" : words[0];
+  const std::string &command = options.command;
+  const std::size_t count = options.operands.size();
   int32_t language;
   if (command.empty())
     return "";
   if (command == "route")
-    return words.size() == 2 ? "" : "route takes one ADDRESS";
+    return count == 1 ? "" : "route takes one ADDRESS";
   if (command == "call")
-    return probe::check_call_arguments({words.begin() + 1, words.end()});
+    return probe::check_call_arguments(options.operands);
   if (command == "lint")
-    return words.size() == 1 ? "" : "lint takes no argument";
+    return count == 0 ? "" : "lint takes no argument";
   if (command == "pages")
-    return words.size() == 1 ||
-                   (words.size() == 2 && probe::parse_int32(words[1], language))
+    return count == 0 || (count == 1 &&
+                          probe::parse_int32(options.operands[0], language))
                ? ""
                : "pages takes at most a LANGUAGE number";
   if (command == "check")
-    return words.size() == 2 ? "" : "check takes one FILE";
+    return count == 1 ? "" : "check takes one FILE";
   return "unknown command " + command;
-}
-
-int usage_error(const std::string &problem) {
-  std::fprintf(stderr, "tavrel-probe: %s\n\n%s", problem.c_str(), kUsage);
-  return 2;
-}
-
-int print(const probe::Outcome &outcome, bool json) {
-  std::fputs(
-      (json ? outcome.document.to_json() : outcome.document.to_text()).c_str(),
-      stdout);
-  return outcome.exit_status;
 }
 
 // What the parent says when the child ended without its document: how it
 // ended, and where.
-probe::Outcome stopped(const std::string &command,
-                       const probe::ChildResult &child,
-                       std::map<std::string, std::string> &facts) {
+probe::Node stopped(const std::string &command, const probe::ChildResult &child,
+                    std::map<std::string, std::string> &facts) {
   const std::string &stage = facts["stage"];
   std::string error =
       !child.started  ? "the work could not start"
@@ -142,7 +133,7 @@ probe::Outcome stopped(const std::string &command,
   if (command == "check")
     document.add("problems", probe::Node::texts({error}))
         .add("passed", probe::Node::boolean(false));
-  return {std::move(document), 1};
+  return document;
 }
 
 } // namespace
@@ -152,23 +143,23 @@ namespace probe {
 int child_main(const std::vector<std::string> &arguments) {
   Options options;
   parse(arguments, options);
-  const auto &words = options.words;
-  const std::string command = words.empty() ? "" : words[0];
+  const std::string &command = options.command;
+  const auto &operands = options.operands;
   Outcome outcome;
   if (command == "check") {
-    outcome = check_file(words[1]);
+    outcome = check_file(operands[0]);
   } else {
     Inventory inventory = take_inventory(options.folder);
     if (command == "route") {
-      outcome = show_route(inventory, words[1]);
+      outcome = show_route(inventory, operands[0]);
     } else if (command == "call") {
-      outcome = perform_call({words.begin() + 1, words.end()});
+      outcome = perform_call(operands);
     } else if (command == "lint") {
       outcome = show_lint(inventory);
     } else if (command == "pages") {
       int32_t language = 0;
-      if (words.size() == 2)
-        parse_int32(words[1], language);
+      if (!operands.empty())
+        parse_int32(operands[0], language);
       outcome = show_pages(inventory, language);
     } else {
       outcome = show_scan(inventory);
@@ -176,9 +167,7 @@ int child_main(const std::vector<std::string> &arguments) {
     tell_parent("stage", "UninitializeTavrel");
     UninitializeTavrel();
   }
-  send_document(options.json ? outcome.document.to_json()
-                             : outcome.document.to_text(),
-                outcome.exit_status);
+  send_document(outcome.document.write(options.json), outcome.exit_status);
   return 0;
 }
 
@@ -200,8 +189,10 @@ int main(int argc, char **argv) {
     std::puts("tavrel-probe " TAVREL_VERSION);
     return 0;
   }
-  if (!problem.empty())
-    return usage_error(problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "tavrel-probe: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
+  }
 
   probe::ChildResult child = probe::run_child(arguments, options.timeout);
   auto facts = probe::read_facts(child.channel);
@@ -209,7 +200,7 @@ int main(int argc, char **argv) {
     std::fputs(facts["document"].c_str(), stdout);
     return std::atoi(facts["exit"].c_str());
   }
-  const std::string command =
-      options.words.empty() ? "" : options.words.front();
-  return print(stopped(command, child, facts), options.json);
+  std::fputs(stopped(options.command, child, facts).write(options.json).c_str(),
+             stdout);
+  return 1;
 }

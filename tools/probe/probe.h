@@ -34,6 +34,10 @@ struct FileReport {
   // never ended was cut short by an exception, which ended the scan.
   std::string fate = "load_cut_short";
   std::string detail = "an exception while loading it ended the scan";
+  void set_fate(std::string how, std::string words) {
+    fate = std::move(how);
+    detail = std::move(words);
+  }
   std::string load_error;   // not_loaded: why
   bool bound = false;       // loaded, its entry points bound
   TavrelResult verdict = 0; // GetPluginInfo's result

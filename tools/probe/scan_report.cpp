@@ -20,98 +20,88 @@ public:
   explicit ReportingObserver(Inventory &inventory) : inventory_(inventory) {}
 
   void searching(const char *folder) override { inventory_.folder = folder; }
-  void skipped(const char *name, tavrel::SkipReason reason) override;
-  void loading(const char *name) override;
-  void bound(const tavrel::PluginRecord &record) override;
-  void loaded(const char *name, const tavrel::LoadResult &result) override;
-  void interrupted(const tavrel::platform::Interruption &why) override;
+
+  void skipped(const char *name, tavrel::SkipReason reason) override {
+    FileReport &file = inventory_.files.emplace_back();
+    file.name = name;
+    switch (reason) {
+    case tavrel::SkipReason::directory:
+      return file.set_fate("directory", "a directory");
+    case tavrel::SkipReason::not_a_file:
+      return file.set_fate("not_a_file",
+                           "not a regular file (a FIFO, socket or "
+                           "device), which a load could wait on "
+                           "forever");
+    case tavrel::SkipReason::path_too_long:
+      return file.set_fate("path_too_long",
+                           "its full path is longer than the system takes");
+    }
+  }
+
+  void loading(const char *name) override {
+    inventory_.files.emplace_back().name = name;
+    tell_parent("file", name);
+    tell_parent("entry_points", "");
+    tell_parent("stage", std::string("loading ") + name);
+  }
+
+  void bound(const tavrel::PluginRecord &record) override {
+    FileReport &file = inventory_.files.back();
+    file.bound = true;
+    std::string names;
+    tavrel::for_each_entry_point(record, [&](const char *name, bool exported) {
+      if (exported) {
+        file.entry_points.push_back(name);
+        names += (names.empty() ? "" : " ") + file.entry_points.back();
+      }
+    });
+    tell_parent("entry_points", names);
+    tell_parent("stage", "GetPluginInfo of " + file.name);
+  }
+
+  void loaded(const char *, const tavrel::LoadResult &result) override {
+    tell_parent("file", "");
+    tell_parent("stage", "the scan");
+    FileReport &file = inventory_.files.back();
+    file.verdict = result.verdict;
+    switch (result.outcome) {
+    case tavrel::LoadOutcome::not_loaded:
+      file.load_error = word_size_mismatch(inventory_.folder + file.name);
+      if (file.load_error.empty())
+        file.load_error = tavrel::platform::describe(result.error);
+      return file.set_fate("not_loaded",
+                           "could not be loaded: " + file.load_error);
+    case tavrel::LoadOutcome::no_get_plugin_info:
+      return file.set_fate("no_get_plugin_info",
+                           "does not export GetPluginInfo");
+    case tavrel::LoadOutcome::rejected:
+      return file.set_fate("rejected",
+                           "GetPluginInfo rejects the plug-in with " +
+                               result_name(result.verdict));
+    case tavrel::LoadOutcome::accepted:
+      break;
+    }
+    file.set_fate("accepted", "accepted");
+    file.record = result.record;
+    file.identifier = result.info.dwIdentifier;
+    file.key_list = tavrel::key_list_of(result.info);
+    file.key_list_terminated = tavrel::key_list_terminated(result.info);
+    tavrel::cut_key_list(file.key_list, [&](std::string_view key) {
+      file.keys.emplace_back(key);
+    });
+  }
+
+  void interrupted(const tavrel::platform::Interruption &why) override {
+    FileReport *last =
+        inventory_.files.empty() ? nullptr : &inventory_.files.back();
+    if (last && last->fate == "load_cut_short")
+      last->detail =
+          tavrel::platform::describe(why) + " while loading it ended the scan";
+  }
 
 private:
   Inventory &inventory_;
 };
-
-void ReportingObserver::skipped(const char *name, tavrel::SkipReason reason) {
-  FileReport &file = inventory_.files.emplace_back();
-  file.name = name;
-  switch (reason) {
-  case tavrel::SkipReason::directory:
-    file.fate = "directory";
-    file.detail = "a directory";
-    break;
-  case tavrel::SkipReason::not_a_file:
-    file.fate = "not_a_file";
-    file.detail = "not a regular file (a FIFO, socket or device), which a "
-                  "load could wait on forever";
-    break;
-  case tavrel::SkipReason::path_too_long:
-    file.fate = "path_too_long";
-    file.detail = "its full path is longer than the system takes";
-    break;
-  }
-}
-
-void ReportingObserver::loading(const char *name) {
-  inventory_.files.emplace_back().name = name;
-  tell_parent("file", name);
-  tell_parent("entry_points", "");
-  tell_parent("stage", std::string("loading ") + name);
-}
-
-void ReportingObserver::bound(const tavrel::PluginRecord &record) {
-  FileReport &file = inventory_.files.back();
-  file.bound = true;
-  std::string names;
-  tavrel::for_each_entry_point(record, [&](const char *name, bool exported) {
-    if (exported) {
-      file.entry_points.push_back(name);
-      names += (names.empty() ? "" : " ") + file.entry_points.back();
-    }
-  });
-  tell_parent("entry_points", names);
-  tell_parent("stage", "GetPluginInfo of " + file.name);
-}
-
-void ReportingObserver::interrupted(const tavrel::platform::Interruption &why) {
-  if (!inventory_.files.empty() &&
-      inventory_.files.back().fate == "load_cut_short")
-    inventory_.files.back().detail =
-        tavrel::platform::describe(why) + " while loading it ended the scan";
-}
-
-void ReportingObserver::loaded(const char *, const tavrel::LoadResult &result) {
-  tell_parent("file", "");
-  tell_parent("stage", "the scan");
-  FileReport &file = inventory_.files.back();
-  file.verdict = result.verdict;
-  switch (result.outcome) {
-  case tavrel::LoadOutcome::not_loaded:
-    file.fate = "not_loaded";
-    file.load_error = word_size_mismatch(inventory_.folder + file.name);
-    if (file.load_error.empty())
-      file.load_error = tavrel::platform::describe(result.error);
-    file.detail = "could not be loaded: " + file.load_error;
-    return;
-  case tavrel::LoadOutcome::no_get_plugin_info:
-    file.fate = "no_get_plugin_info";
-    file.detail = "does not export GetPluginInfo";
-    return;
-  case tavrel::LoadOutcome::rejected:
-    file.fate = "rejected";
-    file.detail =
-        "GetPluginInfo rejects the plug-in with " + result_name(result.verdict);
-    return;
-  case tavrel::LoadOutcome::accepted:
-    break;
-  }
-  file.fate = file.detail = "accepted";
-  file.record = result.record;
-  file.identifier = result.info.dwIdentifier;
-  file.key_list = tavrel::key_list_of(result.info);
-  file.key_list_terminated = tavrel::key_list_terminated(result.info);
-  tavrel::cut_key_list(file.key_list, [&](std::string_view key) {
-    file.keys.emplace_back(key);
-  });
-}
 
 } // namespace
 
