@@ -100,7 +100,7 @@ TEST(DocumentTest, JsonTextsReadBackToThemselves) {
 
   probe::Node document = probe::Node::object();
   for (const std::string &text : texts)
-    document.add("key " + text, probe::Node::text(text));
+    document.add("key " + text, probe::Node(text));
   const std::string json = document.to_json();
 
   Reader reader(json);

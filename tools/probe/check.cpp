@@ -7,28 +7,27 @@ namespace {
 
 Outcome show_check(const FileReport &report) {
   Node document = Node::object()
-                      .add("file", Node::text(report.name))
+                      .add("file", report.name)
                       .add("loads", Node::boolean(report.bound));
   Node problems = Node::list();
   if (report.fate == "not_loaded")
-    document.add("load_error", Node::text(report.load_error));
+    document.add("load_error", report.load_error);
   if (report.bound)
     document.add("exports_GetPluginInfo",
                  Node::boolean(report.fate != "no_get_plugin_info"));
   if (report.fate == "rejected" || report.fate == "accepted")
-    document.add("GetPluginInfo_result",
-                 Node::text(result_name(report.verdict)));
+    document.add("GetPluginInfo_result", result_name(report.verdict));
   if (report.fate == "accepted") {
-    document.add("identifier", Node::text(hex(report.identifier)))
-        .add("key_list", Node::text(report.key_list))
+    document.add("identifier", hex(report.identifier))
+        .add("key_list", report.key_list)
         .add("key_list_terminated", Node::boolean(report.key_list_terminated));
     if (!report.key_list_terminated)
-      problems.push(Node::text(kUnterminatedKeyList));
+      problems.push(kUnterminatedKeyList);
   } else {
-    problems.push(Node::text(report.detail));
+    problems.push(report.detail);
   }
   for (const std::string &problem : self_call_problems(report.name))
-    problems.push(Node::text(problem));
+    problems.push(problem);
   const bool passed = problems.items().empty();
   document.add("entry_points", Node::texts(report.entry_points))
       .add("problems", std::move(problems))

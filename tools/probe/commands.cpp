@@ -14,10 +14,10 @@ namespace {
 Node finding(const std::string &kind, const std::string &plugin,
              const std::string &key, std::string detail) {
   return Node::object()
-      .add("kind", Node::text(kind))
-      .add("plugin", Node::text(plugin))
-      .add("key", Node::text(key))
-      .add("detail", Node::text(std::move(detail)));
+      .add("kind", kind)
+      .add("plugin", plugin)
+      .add("key", key)
+      .add("detail", std::move(detail));
 }
 
 } // namespace
@@ -28,9 +28,8 @@ Outcome show_route(const Inventory &inventory, const std::string &address) {
   TavrelResult found =
       tavrel::find_plugin_for_url(registry, address.c_str(), &claimant);
 
-  Node document = Node::object()
-                      .add("address", Node::text(address))
-                      .add("result", Node::text(result_name(found)));
+  Node document =
+      Node::object().add("address", address).add("result", result_name(found));
   Node losers = Node::list();
   std::string winner;
   bool shown = false;
@@ -40,16 +39,15 @@ Outcome show_route(const Inventory &inventory, const std::string &address) {
         if (!shown && found == S_OK && record == claimant) {
           shown = true;
           winner = key;
-          document.add("key", Node::text(winner))
-              .add("plugin", Node::text(file_of(inventory, record)));
+          document.add("key", winner).add("plugin", file_of(inventory, record));
           return;
         }
         losers.push(Node::object()
-                        .add("key", Node::text(std::string(key)))
-                        .add("plugin", Node::text(file_of(inventory, record)))
-                        .add("why", Node::text("sorts after \"" + winner +
-                                               "\"; the first key in byte "
-                                               "order that occurs wins")));
+                        .add("key", std::string(key))
+                        .add("plugin", file_of(inventory, record))
+                        .add("why", "sorts after \"" + winner +
+                                        "\"; the first key in byte "
+                                        "order that occurs wins"));
       });
   document.add("also_matching", std::move(losers));
   return {std::move(document), found == S_OK ? 0 : 1};
@@ -132,7 +130,7 @@ Outcome show_pages(const Inventory &inventory, LanguageSetting language) {
   tavrel::for_each_page_offerer(
       registry, count, [&](const tavrel::PluginRecord &record) {
         list.push(Node::object()
-                      .add("plugin", Node::text(file_of(inventory, &record)))
+                      .add("plugin", file_of(inventory, &record))
                       .add("page", Node::boolean(pages[next++] != nullptr)));
       });
   bool found = inventory.result == S_OK && registry.plugin_count() > 0;
@@ -188,16 +186,16 @@ Outcome perform_call(const std::vector<std::string> &arguments) {
   tell_parent("stage", "StartTavrel");
   TavrelResult started = StartTavrel();
   Node document = Node::object()
-                      .add("start", Node::text(result_name(started)))
-                      .add("entry_point", Node::text(routed.name))
-                      .add("address", Node::text(arguments[1]));
+                      .add("start", result_name(started))
+                      .add("entry_point", routed.name)
+                      .add("address", arguments[1]);
   tell_parent("stage", std::string("the routed call ") + routed.name);
   TavrelResult result = routed.call(call);
   if (!buffer.empty()) {
     buffer.back() = '\0';
-    document.add("buffer", Node::text(buffer.data()));
+    document.add("buffer", buffer.data());
   }
-  document.add("result", Node::text(result_name(result)));
+  document.add("result", result_name(result));
   return {std::move(document), result < 0 ? 1 : 0};
 }
 

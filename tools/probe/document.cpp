@@ -41,13 +41,8 @@ Node Node::number(std::int64_t value) {
   return node;
 }
 
-Node Node::text(std::string value) {
-  Node node;
-  node.kind_ = Kind::scalar;
-  node.json_ = json_string(value);
-  node.text_ = std::move(value);
-  return node;
-}
+Node::Node(std::string text)
+    : kind_(Kind::scalar), json_(json_string(text)), text_(std::move(text)) {}
 
 Node Node::list() {
   Node node;
@@ -58,7 +53,7 @@ Node Node::list() {
 Node Node::texts(const std::vector<std::string> &values) {
   Node node = list();
   for (const std::string &value : values)
-    node.push(text(value));
+    node.push(value);
   return node;
 }
 

@@ -11,9 +11,11 @@ namespace probe {
 class Node {
 public:
   Node() = default; // an empty object
+  // A text; implicit, so that a text reads as itself where a Node goes.
+  Node(std::string text);
+  Node(const char *text) : Node(std::string(text)) {}
   static Node boolean(bool value);
   static Node number(std::int64_t value);
-  static Node text(std::string value);
   static Node list();
   static Node object() { return Node(); }
   static Node texts(const std::vector<std::string> &values);

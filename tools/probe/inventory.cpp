@@ -68,9 +68,7 @@ Node near_misses(const Inventory &inventory) {
   for (const std::string &name : names) {
     const std::string why = near_miss(name);
     if (!why.empty())
-      misses.push(Node::object()
-                      .add("file", Node::text(name))
-                      .add("why", Node::text(why)));
+      misses.push(Node::object().add("file", name).add("why", why));
   }
   return misses;
 }
@@ -132,8 +130,8 @@ Outcome show_scan(const Inventory &inventory) {
   for (const FileReport &file : inventory.files) {
     if (file.fate == "accepted") {
       plugins.push(Node::object()
-                       .add("file", Node::text(file.name))
-                       .add("identifier", Node::text(hex(file.identifier)))
+                       .add("file", file.name)
+                       .add("identifier", hex(file.identifier))
                        .add("keys", Node::texts(file.keys))
                        .add("key_list_terminated",
                             Node::boolean(file.key_list_terminated))
@@ -143,24 +141,23 @@ Outcome show_scan(const Inventory &inventory) {
     // A directory and a plug-in's own refusal are no fault of the folder.
     troubled |= file.fate != "directory" && file.fate != "rejected";
     skipped.push(Node::object()
-                     .add("file", Node::text(file.name))
-                     .add("reason", Node::text(file.fate))
-                     .add("detail", Node::text(file.detail)));
+                     .add("file", file.name)
+                     .add("reason", file.fate)
+                     .add("detail", file.detail));
   }
   Node routes = Node::list();
   const tavrel::RouteTable &table = registry.routes();
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
-    routes.push(
-        Node::object()
-            .add("key", Node::text(std::string(table.key(rank))))
-            .add("plugin", Node::text(file_of(inventory, table.record(rank)))));
+    routes.push(Node::object()
+                    .add("key", std::string(table.key(rank)))
+                    .add("plugin", file_of(inventory, table.record(rank))));
   }
   Node document = Node::object()
-                      .add("folder", Node::text(inventory.folder))
-                      .add("result", Node::text(result_name(inventory.result)));
+                      .add("folder", inventory.folder)
+                      .add("result", result_name(inventory.result));
   if (inventory.result == S_PLUGIN_NONE)
-    document.add("note", Node::text(why_none(inventory.folder)));
-  document.add("identifier_word", Node::text(hex(registry.identifier_word())))
+    document.add("note", why_none(inventory.folder));
+  document.add("identifier_word", hex(registry.identifier_word()))
       .add("plugins", std::move(plugins))
       .add("skipped", std::move(skipped))
       .add("not_candidates", near_misses(inventory))

@@ -119,15 +119,14 @@ probe::Node stopped(const std::string &command, const probe::ChildResult &child,
   if (child.how.find(probe::hex(TAVREL_CXX_EXCEPTION)) != std::string::npos)
     error += ": TAVREL_CXX_EXCEPTION, a C++ exception that left the plug-in (" +
              facts["exception"] + ")";
-  probe::Node document = probe::Node::object()
-                             .add("error", probe::Node::text(error))
-                             .add("stage", probe::Node::text(stage));
+  probe::Node document =
+      probe::Node::object().add("error", error).add("stage", stage);
   if (!facts["file"].empty()) {
     probe::Node entry_points = probe::Node::list();
     std::istringstream names(facts["entry_points"]);
     for (std::string name; names >> name;)
-      entry_points.push(probe::Node::text(name));
-    document.add("file", probe::Node::text(facts["file"]))
+      entry_points.push(name);
+    document.add("file", facts["file"])
         .add("entry_points", std::move(entry_points));
   }
   if (command == "check")
