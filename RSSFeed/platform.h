@@ -19,6 +19,9 @@ using Proc = void (*)(void);
 // Separator between a folder and a name in a path.
 extern const char kPathSeparator;
 
+// The end of every name a plug-in search yields: ".so" or ".dll".
+extern const char kLibrarySuffix[];
+
 // The longest path the platform takes, in bytes, its NUL included.
 extern const std::size_t kPathCapacity;
 

@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-constexpr char kPluginSuffix[] = ".dll";
-#else
-constexpr char kPluginSuffix[] = ".so";
-#endif
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
@@ -116,7 +111,7 @@ int main(int argc, char **argv) {
     for (std::size_t i = 0; i < count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "p%04u%s", static_cast<unsigned>(i),
-                    kPluginSuffix);
+                    tavrel::platform::kLibrarySuffix);
       fs::copy_file(plugin, folder / name);
       files.push_back((folder / name).u8string());
     }

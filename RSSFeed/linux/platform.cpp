@@ -19,15 +19,14 @@
 namespace tavrel::platform {
 
 const char kPathSeparator = '/';
+const char kLibrarySuffix[] = ".so";
 const std::size_t kPathCapacity = PATH_MAX;
 
 namespace {
 
-constexpr char kLibrarySuffix[] = ".so";
-
 bool has_library_suffix(const char *name) {
   std::size_t length = std::strlen(name);
-  std::size_t suffix = sizeof kLibrarySuffix - 1;
+  std::size_t suffix = std::strlen(kLibrarySuffix);
   return length >= suffix &&
          std::memcmp(name + length - suffix, kLibrarySuffix, suffix) == 0;
 }

@@ -12,6 +12,7 @@
 namespace tavrel::platform {
 
 const char kPathSeparator = '\\';
+const char kLibrarySuffix[] = ".dll";
 // The system's longest path is 32,767 UTF-16 units, each of which takes at
 // most three bytes of UTF-8.
 const std::size_t kPathCapacity = 3 * 32767 + 1;
@@ -19,7 +20,6 @@ const std::size_t kPathCapacity = 3 * 32767 + 1;
 namespace {
 
 constexpr std::size_t kLongestPath = 32767;
-constexpr char kLibraryPattern[] = "*.dll";
 
 bool starts_with(const std::wstring &text, const wchar_t *prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -103,7 +103,7 @@ struct Search {
 
 SearchStart open_search(const char *folder, Search *&found) {
   std::wstring pattern;
-  if (to_system_path(std::string(folder) + kLibraryPattern, pattern) != 0)
+  if (to_system_path(std::string(folder) + '*' + kLibrarySuffix, pattern) != 0)
     return SearchStart::failed;
   auto search = std::make_unique<Search>();
   search->handle = FindFirstFileW(pattern.c_str(), &search->data);

@@ -170,6 +170,7 @@ using fake::slot_of;
 using fake::the_world;
 
 const char kPathSeparator = '/';
+const char kLibrarySuffix[] = ".so";
 // Small, so that the tests reach it with ordinary paths.
 const std::size_t kPathCapacity = 1024;
 

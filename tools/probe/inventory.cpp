@@ -12,10 +12,11 @@
 namespace probe {
 namespace {
 
+// The suffix of the other system's libraries, which look meant as plug-ins.
 #if defined(_WIN32)
-constexpr char kSuffix[] = ".dll", kOtherSuffix[] = ".so";
+constexpr char kOtherSuffix[] = ".so";
 #else
-constexpr char kSuffix[] = ".so", kOtherSuffix[] = ".dll";
+constexpr char kOtherSuffix[] = ".dll";
 #endif
 
 bool ends_with(const std::string &name, const std::string &end) {
@@ -33,7 +34,7 @@ std::string lower(std::string text) {
 // Why a file that looks meant as a plug-in is not one the scan takes, or
 // empty when it does not look meant as one.
 std::string near_miss(const std::string &name) {
-  const std::string suffix = kSuffix;
+  const std::string suffix = tavrel::platform::kLibrarySuffix;
   if (ends_with(name, suffix))
     return "";
   if (ends_with(lower(name), suffix))
