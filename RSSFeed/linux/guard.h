@@ -1,6 +1,6 @@
 // The scan guard on Linux and the loader's side of it.
-#ifndef TAVREL_UNIX_GUARD_H
-#define TAVREL_UNIX_GUARD_H
+#ifndef TAVREL_LINUX_GUARD_H
+#define TAVREL_LINUX_GUARD_H
 
 namespace tavrel::platform {
 

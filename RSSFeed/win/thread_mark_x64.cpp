@@ -1,8 +1,8 @@
 // The thread mark on 64-bit Windows (see mark_slot.h). Unwinding is
-// table-driven there, and a structured
-// exception that a handler further out takes unwinds past the marked call
-// without running C++ destructors; so the call runs in a frame of its own
-// (mark_call_x64.S) whose unwind handler puts the old value back.
+// table-driven there, and a structured exception that a handler further out
+// takes unwinds past the marked call without running C++ destructors; so the
+// call runs in a frame of its own (mark_call_x64.S) whose unwind handler puts
+// the old value back.
 #include <windows.h>
 
 #include <cstdint>
