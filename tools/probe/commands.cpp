@@ -73,7 +73,8 @@ Outcome show_lint(const Inventory &inventory) {
     if (!file.key_list_terminated)
       findings.push(finding("unterminated_key_list", file.name, "",
                             kUnterminatedKeyList));
-    std::set<std::string> listed(file.keys.begin(), file.keys.end());
+    const std::vector<std::string> keys = file.keys();
+    const std::set<std::string> listed(keys.begin(), keys.end());
     for (const std::string &key : listed) {
       claimants[key].push_back(file.name);
       if (key.empty())

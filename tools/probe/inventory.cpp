@@ -133,7 +133,7 @@ Outcome show_scan(const Inventory &inventory) {
       plugins.push(Node::object()
                        .add("file", file.name)
                        .add("identifier", hex(file.identifier))
-                       .add("keys", Node::texts(file.keys))
+                       .add("keys", Node::texts(file.keys()))
                        .add("key_list_terminated",
                             Node::boolean(file.key_list_terminated))
                        .add("entry_points", Node::texts(file.entry_points)));

@@ -43,10 +43,12 @@ struct FileReport {
   TavrelResult verdict = 0; // GetPluginInfo's result
   std::uint32_t identifier = 0;
   std::string key_list;
-  std::vector<std::string> keys; // as cut from the list, repeats included
   bool key_list_terminated = true;
   std::vector<std::string> entry_points; // the ones it exports
   const tavrel::PluginRecord *record = nullptr;
+
+  // The keys as the library cuts them from key_list, repeats included.
+  std::vector<std::string> keys() const;
 };
 
 // "the key list fills all 260 bytes of szKeyList without a terminating NUL"

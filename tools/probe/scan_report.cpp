@@ -86,9 +86,6 @@ public:
     file.identifier = result.info.dwIdentifier;
     file.key_list = tavrel::key_list_of(result.info);
     file.key_list_terminated = tavrel::key_list_terminated(result.info);
-    tavrel::cut_key_list(file.key_list, [&](std::string_view key) {
-      file.keys.emplace_back(key);
-    });
   }
 
   void interrupted(const tavrel::platform::Interruption &why) override {
@@ -104,6 +101,13 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> FileReport::keys() const {
+  std::vector<std::string> keys;
+  tavrel::cut_key_list(key_list,
+                       [&](std::string_view key) { keys.emplace_back(key); });
+  return keys;
+}
 
 Inventory take_inventory(const std::string &folder) {
   Inventory inventory;
