@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "child_process.h"
 #include "platform.h"
 #include "probe.h"
-#include "scan.h"
+#include "registry.h"
 
 namespace probe {
 namespace {
@@ -37,7 +36,8 @@ std::string near_miss(const std::string &name) {
   const std::string suffix = tavrel::platform::kLibrarySuffix;
   if (ends_with(name, suffix))
     return "";
-  if (ends_with(lower(name), suffix))
+  const std::string lowered = lower(name);
+  if (ends_with(lowered, suffix))
     return "the suffix's case differs: only names ending in \"" + suffix +
            "\" are loaded";
   const std::size_t versioned = name.rfind(suffix + ".");
@@ -47,7 +47,7 @@ std::string near_miss(const std::string &name) {
     return "a versioned name: only names ending in \"" + suffix +
            "\" are loaded (name the plug-in " + name.substr(0, versioned) +
            suffix + ")";
-  if (ends_with(lower(name), kOtherSuffix))
+  if (ends_with(lowered, kOtherSuffix))
     return std::string("a library for the other system: only \"") + suffix +
            "\" files are loaded here";
   return "";
