@@ -1,7 +1,6 @@
 // tavrel-probe [--dir DIR] [--json] [--timeout SECONDS] [COMMAND]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
