@@ -108,6 +108,18 @@ typedef int32_t TavrelResult;
 /* No plug-in key occurs in the address. */
 #define E_PLUGIN_NOTFOUND ((TavrelResult)0x800805EFL)
 
+/* A failure code of a plug-in's own. Routed calls hand plug-in results to the
+ * host unchanged, in the space of Tavrel's and the system's codes; codes made
+ * here carry the customer bit (bit 29), which neither ever sets, so they
+ * cannot be mistaken for theirs. Each plug-in picks a facility (0 to 0x7FF)
+ * and numbers its codes within it (0 to 0xFFFF). */
+#define TAVREL_PLUGIN_FAILURE(facility, code)                                  \
+  ((TavrelResult)(0xA0000000UL | ((uint32_t)(facility)&0x7FFUL) << 16 |        \
+                  ((uint32_t)(code)&0xFFFFUL)))
+/* Whether result is a plug-in's own code, made with TAVREL_PLUGIN_FAILURE. */
+#define TAVREL_IS_PLUGIN_RESULT(result)                                        \
+  ((((uint32_t)(result)) & 0x20000000UL) != 0)
+
 /* The structured exception (Windows) that a C++ exception leaving a plug-in
  * built by tavrel_add_plugin() becomes; its one argument points to the
  * exception's what() text. */

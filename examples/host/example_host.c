@@ -1,8 +1,9 @@
 /*
- * An example host, in C. It loads the plug-ins from the WebPlugins folder
- * beside it, starts them, hands them its callback object, routes a few feed
- * addresses to them, collects their property pages and tears them down,
- * saying at each step what it did and what came back.
+ * An example host, in C, that walks through every Tavrel call. It loads the
+ * plug-ins from the WebPlugins folder beside it, hands them its callback
+ * object, starts them, routes a few feed addresses to them, collects their
+ * property pages and tears them down, saying at each step what it did and
+ * what came back. feed_host.c is the host that reads real feeds.
  *
  *   tavrel-example-host [ADDRESS...]
  *
@@ -53,14 +54,32 @@ static void routed(const char *call, const char *url, TavrelResult result) {
          routed_meaning(result));
 }
 
-static void feed_updated(IRSSFeedCallback *self, const char *url,
-                         uint32_t new_items) {
+/* The callbacks print at once: the toy plug-ins call back only from inside
+ * the host's own calls, on its thread (feed_host.c shows the pattern for
+ * plug-ins that call back from threads of their own). */
+static void TAVREL_CALL feed_item(IRSSFeedCallback *self, const char *url,
+                                  const FeedItem *item) {
   (void)self;
-  printf("  (host: a plug-in called back: %s has %lu new item(s))\n", url,
-         (unsigned long)new_items);
+  printf("  (host: an item of %s: \"%s\" at %s)\n", url, item->title,
+         item->link);
 }
 
-static IRSSFeedCallback callback = {feed_updated};
+static void TAVREL_CALL feed_done(IRSSFeedCallback *self, const char *url,
+                                  TavrelResult result, uint32_t items,
+                                  const char *text) {
+  (void)self;
+  printf("  (host: %s delivered, %lu item(s), %s%s%s)\n", url,
+         (unsigned long)items, result_name(result), *text ? ": " : "", text);
+}
+
+static void TAVREL_CALL plugin_notice(IRSSFeedCallback *self,
+                                      TavrelResult result, const char *text) {
+  (void)self;
+  printf("  (host: a plug-in says %s: %s)\n", result_name(result), text);
+}
+
+static IRSSFeedCallback callback = {sizeof(IRSSFeedCallback), feed_item,
+                                    feed_done, plugin_notice};
 
 static void collect_pages(void) {
   HPROPSHEETPAGE pages[16];
@@ -113,12 +132,13 @@ int main(int argc, char **argv) {
   printf("  identifier bits of the plug-ins: 0x%08lx\n",
          (unsigned long)GetPluginIdentifier());
 
-  printf("\nStarting them: each loads its configuration\n");
-  printf("  StartTavrel: %s\n", result_name(StartTavrel()));
-
-  printf("\nHanding them the host's callback object\n");
+  printf("\nHanding them the host's callback object, first, so that they "
+         "can tell of problems with their configuration\n");
   printf("  SetCallbackInterface: %s\n",
          result_name(SetCallbackInterface(&callback)));
+
+  printf("\nStarting them: each loads its configuration\n");
+  printf("  StartTavrel: %s\n", result_name(StartTavrel()));
 
   printf("\nAsking for feed content: each address goes to the plug-in whose "
          "key occurs in it\n");

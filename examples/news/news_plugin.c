@@ -11,7 +11,7 @@
  * into the host's WebPlugins folder.
  */
 #if !defined(_WIN32)
-#define _GNU_SOURCE /* dladdr */
+#define _GNU_SOURCE /* dladdr, in plugin_file.h */
 #endif
 
 #include <stdio.h>
@@ -20,45 +20,12 @@
 
 #include "TavrelPlugin.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "plugin_file.h"
 
 #define NEWS_IDENTIFIER 0x0001u
 
 static char edition[64] = "international";
 static unsigned refreshes;
-
-/* The folder this plug-in was loaded from, ending in a separator. */
-static int own_folder(char *folder, size_t size) {
-#if defined(_WIN32)
-  HMODULE self;
-  DWORD length;
-  char *end;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          (LPCSTR)(void *)own_folder, &self))
-    return 0;
-  length = GetModuleFileNameA(self, folder, (DWORD)size);
-  if (length == 0 || length >= size)
-    return 0;
-  end = strrchr(folder, '\\');
-#else
-  Dl_info info;
-  char *end;
-  if (!dladdr((void *)own_folder, &info) || !info.dli_fname ||
-      strlen(info.dli_fname) >= size)
-    return 0;
-  strcpy(folder, info.dli_fname);
-  end = strrchr(folder, '/');
-#endif
-  if (!end)
-    return 0;
-  end[1] = '\0';
-  return 1;
-}
 
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetPluginInfo(PluginInfo *info) {
   if (info->cbSize < sizeof(PluginInfo))
@@ -69,12 +36,8 @@ TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetPluginInfo(PluginInfo *info) {
 }
 
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL LoadConfigInfo(void) {
-  char path[1024], line[256];
-  FILE *config;
-  if (!own_folder(path, sizeof path - 16))
-    return E_FAIL;
-  strcat(path, "news.conf");
-  config = fopen(path, "r");
+  char line[256];
+  FILE *config = open_beside_plugin("news.conf");
   if (!config)
     return S_OK; /* no configuration: keep the defaults */
   while (fgets(line, sizeof line, config)) {

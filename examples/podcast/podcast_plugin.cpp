@@ -3,7 +3,8 @@
 // - GetPluginInfo claims one address key and one identifier bit.
 // - LoadConfigInfo sets up the plug-in's state; StopPlugin tears it down.
 // - SetCallbackInterface keeps the host's callback object, through which it
-//   tells the host about new episodes.
+//   hands the host a feed's episodes. The host may hand it over before or
+//   after StartTavrel, so it is kept apart from the state.
 // - SetRSSFeedInfo, GetRSSContent and DeleteRSSFeed are the routed calls it
 //   serves; it remembers which feeds the host asked about.
 // - CallPropertyPage offers a settings page: a Windows property sheet page,
@@ -26,11 +27,11 @@
 namespace {
 
 struct PodcastState {
-  IRSSFeedCallback *host = nullptr;
   std::set<std::string> feeds;
 };
 
 std::unique_ptr<PodcastState> state;
+IRSSFeedCallback *host;
 
 } // namespace
 
@@ -49,8 +50,7 @@ TAVREL_PLUGIN_API TavrelResult TAVREL_CALL LoadConfigInfo(void) {
 
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL
 SetCallbackInterface(IRSSFeedCallback *callback) {
-  if (state)
-    state->host = callback;
+  host = callback;
   return S_OK;
 }
 
@@ -69,10 +69,15 @@ TAVREL_PLUGIN_API TavrelResult TAVREL_CALL GetRSSContent(const char *url) {
   if (!state)
     return E_FAIL;
   state->feeds.insert(url);
-  std::printf("podcast: would fetch the episode list of %s (%zu feeds)\n", url,
-              state->feeds.size());
-  if (state->host)
-    state->host->feed_updated(state->host, url, 1);
+  // A real plug-in fetches the episode list here (see feed/); this one
+  // makes up one episode per feed it knows.
+  const std::string title = "Episode " + std::to_string(state->feeds.size());
+  const std::string link = std::string(url) + "#" + title.substr(8);
+  const FeedItem episode = {sizeof(FeedItem), title.c_str(), link.c_str()};
+  if (FEED_CALLBACK_HAS(host, feed_item))
+    host->feed_item(host, url, &episode);
+  if (FEED_CALLBACK_HAS(host, feed_done))
+    host->feed_done(host, url, S_OK, 1, "");
   return S_OK;
 }
 
@@ -119,5 +124,6 @@ CallPropertyPage(HPROPSHEETPAGE *page, LanguageSetting) {
 
 TAVREL_PLUGIN_API TavrelResult TAVREL_CALL StopPlugin(void) {
   state.reset();
+  host = nullptr;
   return S_OK;
 }
