@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Try Tavrel: builds and installs it, then builds the example host and
+# Try Tavrel: builds and installs it, then builds the example hosts and
 # plug-ins from the installed tree against the installed library, lays them
-# out as a host ships (WebPlugins beside the program), runs the host, and
-# shows tavrel-probe's view of the same folder. Installs whatever is missing.
+# out as a host ships (WebPlugins beside the program), and reads real feeds
+# through them: a loopback HTTP server of the demo's own serves feeds in
+# several formats, scripts and encodings (and some that fail), and the feed
+# host reads its subscription list through the feed plug-in. Then the toy
+# host walks through every call, and tavrel-probe shows its view of the same
+# folder. Installs whatever is missing.
 #
 #   scripts/demo.sh            on Linux
 #   scripts/demo.sh windows    32-bit Tavrel.dll and the plug-ins, under Wine
@@ -74,14 +78,46 @@ run_shown() {
   [[ $status -eq 0 ]] || echo "(exit status $status)"
 }
 
-echo "Tavrel installed in $demo; the example host and plug-ins in $demo/bin:"
-(cd "$demo/bin" && ls -d tavrel-example-host* WebPlugins/*)
+# expect_success WHAT: stops the demo when the last program run failed.
+expect_success() {
+  if [[ $status -ne 0 ]]; then
+    echo "$script_name: $1 failed (exit $status); its output is above" >&2
+    exit 1
+  fi
+}
+
+echo "Tavrel installed in $demo; the example hosts and plug-ins in $demo/bin:"
+(cd "$demo/bin" && ls -d tavrel-*-host* WebPlugins/*)
+
+# The feeds, on a loopback server that stops with the demo.
+feeds=$PWD/build/demo-feeds-$target
+rm -rf "$feeds"
+mkdir -p "$feeds/root"
+step "starting the feed server" python3 scripts/feed_server.py \
+  --root "$feeds/root" --port-file "$feeds/port" --pid-file "$feeds/pid" \
+  --detach --lifetime 900
+at_exit 'kill "$(cat "$feeds/pid")" 2>/dev/null || true'
+address=http://127.0.0.1:$(cat "$feeds/port")
+step "writing the feeds" python3 scripts/sample_feeds.py --root "$feeds/root" \
+  --base-url "$address" --seed "$RANDOM" \
+  --opml "$demo/bin/subscriptions.opml" \
+  --config "$demo/bin/WebPlugins/feed.conf"
+echo
+echo "The feed server at $address serves these feeds, and the feed plug-in's"
+echo "feed.conf names its sites:"
+(cd "$feeds/root" && ls)
+cat "$demo/bin/WebPlugins/feed.conf"
+
+run_shown ./tavrel-feed-host$exe
+expect_success "the feed host"
+
+echo
+echo "The same as JSON, one line a feed and one for the refresh:"
+run_shown ./tavrel-feed-host$exe --json
+expect_success "the feed host"
+
 run_shown ./tavrel-example-host$exe
-if [[ $status -ne 0 ]]; then
-  echo "$script_name: the example host failed (exit $status); its output is" \
-    "above" >&2
-  exit 1
-fi
+expect_success "the example host"
 
 echo
 echo "What tavrel-probe makes of the same folder:"

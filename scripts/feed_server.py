@@ -6,11 +6,12 @@ writes that port to a file once it listens. Two kinds of address are not
 files:
 
     /stall/NAME     answers 200 and a few bytes of a longer body, then sends
-                    nothing more for a minute (a server that stalls mid-way)
+                    nothing more for a minute (a server that stalls mid-way);
+                    with --marker-dir, first creates the file NAME there
     /status/CODE    answers with that HTTP status and a short HTML page
 
     feed_server.py --root DIR --port-file FILE [--pid-file FILE]
-                   [--detach] [--lifetime SECONDS]
+                   [--marker-dir DIR] [--detach] [--lifetime SECONDS]
 
 --detach runs the server in the background, its output thrown away, and
 returns once it listens; stop it with the process id in --pid-file. Every
@@ -54,6 +55,9 @@ class FeedHandler(http.server.SimpleHTTPRequestHandler):
             super().do_GET()
 
     def stall(self):
+        if self.server.marker_dir:
+            name = os.path.basename(self.path[len("/stall/") :])
+            open(os.path.join(self.server.marker_dir, name), "w").close()
         head = b'<?xml version="1.0"?>\n<rss version="2.0"><channel>'
         self.send_response(200)
         self.send_header("Content-Type", "application/rss+xml")
@@ -78,10 +82,11 @@ class FeedHandler(http.server.SimpleHTTPRequestHandler):
 class FeedServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, root):
+    def __init__(self, root, marker_dir):
         handler = functools.partial(FeedHandler, directory=root)
         super().__init__(("127.0.0.1", 0), handler)
         self.stopping = threading.Event()
+        self.marker_dir = marker_dir
 
 
 def write_atomically(path, text):
@@ -114,12 +119,13 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--pid-file")
+    parser.add_argument("--marker-dir")
     parser.add_argument("--detach", action="store_true")
     parser.add_argument("--lifetime", type=float, default=1800)
     options = parser.parse_args()
 
     ready = detach() if options.detach else None
-    server = FeedServer(os.path.abspath(options.root))
+    server = FeedServer(os.path.abspath(options.root), options.marker_dir)
     if options.pid_file:
         write_atomically(options.pid_file, "%d\n" % os.getpid())
     write_atomically(options.port_file, "%d\n" % server.server_address[1])

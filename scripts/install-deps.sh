@@ -26,8 +26,11 @@ command -v lintian >/dev/null || missing+=(lintian)
 if [[ $(dpkg --print-architecture) == amd64 ]]; then
   dpkg -s libhyperscan-dev >/dev/null 2>&1 || missing+=(libhyperscan-dev)
 fi
-# Debian's interpreter, for the Python example host
+# Debian's interpreter, for the Python example host and the feed server
 [[ -x /usr/bin/python3 ]] || missing+=(python3)
+# the example feed plug-in's fetching and parsing on Linux
+dpkg -s libcurl4-openssl-dev >/dev/null 2>&1 || missing+=(libcurl4-openssl-dev)
+dpkg -s libexpat1-dev >/dev/null 2>&1 || missing+=(libexpat1-dev)
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)

@@ -207,7 +207,7 @@ def make_feeds(rng):
         '<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel>\n'
         "<item><title>Fine</title><link>https://example.org/1</link></item>\n"
         "<item><title>Broken</link></item>\n</channel></rss>\n").encode()
-    broken.failure = ("FEED_E_MALFORMED", "line 3")
+    broken.failure = ("FEED_E_MALFORMED", "line 4")
     page = Feed("page.html", "A web page, not a feed")
     page.document = (
         "<!DOCTYPE html>\n<html><head><title>Hello</title></head>"

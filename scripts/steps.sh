@@ -8,6 +8,20 @@ mkdir -p "$log_dir"
 
 trap 'echo "$script_name: \"$BASH_COMMAND\" failed (exit $?) at line $LINENO" >&2' ERR
 
+# at_exit COMMAND: runs COMMAND when the script exits, after those given
+# before it.
+exit_commands=()
+run_exit_commands() {
+  local command
+  for command in "${exit_commands[@]}"; do
+    eval "$command"
+  done
+}
+at_exit() {
+  exit_commands+=("$1")
+  trap run_exit_commands EXIT
+}
+
 # The first line of a log that says what went wrong, else its last line.
 failure_reason() {
   local reason

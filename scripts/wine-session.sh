@@ -37,7 +37,7 @@ fi
 wine_server_status=0
 wineserver -p </dev/null >/dev/null 2>&1 || wine_server_status=$?
 case $wine_server_status in
-0) trap 'wineserver -k >/dev/null 2>&1 || true' EXIT ;;
+0) at_exit 'wineserver -k >/dev/null 2>&1 || true' ;;
 2) ;; # a server for this prefix is running already: use it, leave it be
 *)
   echo "$script_name: starting the Wine server for $WINEPREFIX failed" \

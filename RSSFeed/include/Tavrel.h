@@ -12,6 +12,20 @@
  * run at the same time as any other export. Whatever the host passes in stays
  * the host's; Tavrel keeps none of it beyond the call.
  *
+ * Plug-ins' threads. A plug-in may call the host's callback object (handed
+ * over by SetCallbackInterface) from threads of its own, at any time until
+ * its StopPlugin returns: also while the host is inside UninitializeTavrel.
+ * So a host
+ *  - keeps its callback object valid until UninitializeTavrel returns;
+ *  - calls no Tavrel export from a callback, where it could overlap
+ *    InitializeTavrel or UninitializeTavrel, but hands the work to a thread
+ *    of its own (the example feed host queues it);
+ *  - does not hold across UninitializeTavrel a lock that its callback takes:
+ *    StopPlugin joins the plug-in's thread, which waits for that lock, and
+ *    the two wait for ever.
+ * A host hands its callback object over before StartTavrel, so that plug-ins
+ * can report problems with their configuration through it.
+ *
  * Tavrel reports failures only through result codes. It logs nothing, and does
  * not catch what a plug-in raises during a routed call or a broadcast.
  *
@@ -173,6 +187,9 @@ TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
 
 /* Stops (StopPlugin) and unloads every plug-in, one after the other, and
  * empties the registry. Returns S_OK. Call it before unloading Tavrel.
+ * Each StopPlugin ends the plug-in's own threads: callbacks may arrive until
+ * it returns. A plug-in library that stays in memory (see TavrelPlugin.h,
+ * "Staying loaded") keeps its state until the next InitializeTavrel.
  * Each plug-in leaves the list before its StopPlugin runs: should StopPlugin
  * raise an exception, it reaches the caller, that plug-in stays loaded and is
  * never called again, and the next call goes on with the plug-ins after it.

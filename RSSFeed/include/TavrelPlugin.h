@@ -19,11 +19,55 @@
  *         return 0;
  *     }
  *
- * Every entry point is called on the host's thread that called the matching
- * Tavrel export. Pointers handed to a plug-in stay the host's: they are valid
- * for the duration of the call only. An entry point may call Tavrel's exports
- * (see Tavrel.h for the lifecycle calls it refuses), through a pointer it
- * looked up at run time: this header does not declare them.
+ * Threads. Tavrel starts no thread: each entry point runs on the host thread
+ * that made the matching Tavrel call. GetPluginInfo runs inside
+ * InitializeTavrel and StopPlugin inside UninitializeTavrel, which no other
+ * Tavrel call overlaps; the routed calls and the other broadcasts may run on
+ * several host threads at once, on the same plug-in too, so guard state of
+ * your own. Pointers handed to a plug-in stay the host's and are valid for
+ * the call only, but for the host's callback object (below). An entry point
+ * may call Tavrel's exports (see Tavrel.h for the lifecycle calls it
+ * refuses), through a pointer it looked up at run time: this header does not
+ * declare them.
+ *
+ * Threads of the plug-in's own. A plug-in may start threads, to fetch in the
+ * background say, and call the host's callback object from them. Then:
+ *  - StopPlugin ends and joins every thread the plug-in started, and returns
+ *    only once the last has ended: Tavrel unloads the library right after,
+ *    and a thread still running its code would crash the host. Telling a
+ *    thread to stop is not enough.
+ *  - StopPlugin cancels what would keep it waiting (a transfer in flight),
+ *    so that it returns promptly: the host waits inside UninitializeTavrel.
+ *    It does not wait for the host's threads either: one of them is there.
+ *  - The callback object given to SetCallbackInterface may be called from
+ *    any thread until StopPlugin returns, never after.
+ *
+ * Staying loaded. Some libraries stay in memory after Tavrel unloads them:
+ * Go c-shared libraries (marked NODELETE); C++ libraries once a host thread
+ * ran code that created a thread_local with a destructor in them (glibc
+ * keeps them until that thread ends); any library that something else in
+ * the process loaded too. A later InitializeTavrel then meets the plug-in
+ * with its state as StopPlugin left it, and its constructors do not run
+ * again. So put state back to its start in StopPlugin, or set it up in
+ * LoadConfigInfo, not in constructors or static initialisers.
+ *
+ * Keys. Of the keys that occur in an address, the one that sorts first
+ * byte-wise wins, whichever plug-in it belongs to. A key that occurs in many
+ * addresses therefore takes them from every plug-in whose keys sort after
+ * it: a generic feed plug-in keyed on "http://" or "/feeds/" would take
+ * every such address from site plug-ins keyed on host names, as "h" and "/"
+ * sort before most letters. Key a generic plug-in on the sites it serves,
+ * in a form that occurs only where an address names the site: the example
+ * feed plug-in claims "//HOST/" for each site its configuration lists.
+ *
+ * Addresses. url is the host's bytes, passed on unchanged: Tavrel neither
+ * reads nor converts its encoding, and matches keys byte for byte. The
+ * example host and plug-ins take addresses as UTF-8, as a feed list gives
+ * them.
+ *
+ * Results. A routed call's result reaches the host unchanged, in the space
+ * of Tavrel's own codes and the system's. Make failures of the plug-in's own
+ * with TAVREL_PLUGIN_FAILURE (Tavrel.h), in a facility of its own.
  *
  * Exceptions. On Linux a C++ exception that leaves an entry point unwinds into
  * Tavrel: out of GetPluginInfo it ends the scan with E_FAIL, out of any other
@@ -110,8 +154,8 @@ typedef TavrelResult(TAVREL_CALL *TavrelGetPluginInfoFn)(PluginInfo *info);
  * Thread: the host's thread in StartTavrel; maybe several at once. */
 typedef TavrelResult(TAVREL_CALL *TavrelLoadConfigInfoFn)(void);
 
-/* SetCallbackInterface: the host's callback object, possibly null. Tavrel does
- * not keep it; the result is ignored.
+/* SetCallbackInterface: the host's callback object, possibly null, valid until
+ * StopPlugin returns. Tavrel does not keep it; the result is ignored.
  * Thread: the host's thread in SetCallbackInterface; maybe several at once. */
 typedef TavrelResult(TAVREL_CALL *TavrelSetCallbackInterfaceFn)(
     IRSSFeedCallback *callback);
@@ -122,8 +166,10 @@ typedef TavrelResult(TAVREL_CALL *TavrelSetCallbackInterfaceFn)(
 typedef TavrelResult(TAVREL_CALL *TavrelCallPropertyPageFn)(
     HPROPSHEETPAGE *page, LanguageSetting language);
 
-/* UninitializeTavrel: stop all work; the library is unloaded right after. The
- * result is ignored.
+/* UninitializeTavrel: stop all work, ending and joining every thread the
+ * plug-in started (see "Threads of the plug-in's own" above), and put the
+ * plug-in's state back to its start; the library is unloaded right after.
+ * The result is ignored.
  * Thread: the host's thread in UninitializeTavrel; no other call runs. */
 typedef TavrelResult(TAVREL_CALL *TavrelStopPluginFn)(void);
 
