@@ -58,14 +58,27 @@ class RSSFeedInfo(ctypes.Structure):
     _fields_ = [("title", ctypes.c_char * 128)]
 
 
+class FeedItem(ctypes.Structure):
+    _fields_ = [("cbSize", ctypes.c_uint32), ("title", ctypes.c_char_p),
+                ("link", ctypes.c_char_p)]
+
+
 class IRSSFeedCallback(ctypes.Structure):
     pass
 
 
-FEED_UPDATED = ctypes.CFUNCTYPE(
-    None, ctypes.POINTER(IRSSFeedCallback), ctypes.c_char_p, ctypes.c_uint32
-)
-IRSSFeedCallback._fields_ = [("feed_updated", FEED_UPDATED)]
+# The callback object: its size first, so that it can grow (example_types.h).
+CALLBACK_SELF = ctypes.POINTER(IRSSFeedCallback)
+FEED_ITEM = ctypes.CFUNCTYPE(None, CALLBACK_SELF, ctypes.c_char_p,
+                             ctypes.POINTER(FeedItem))
+FEED_DONE = ctypes.CFUNCTYPE(None, CALLBACK_SELF, ctypes.c_char_p,
+                             ctypes.c_int32, ctypes.c_uint32, ctypes.c_char_p)
+PLUGIN_NOTICE = ctypes.CFUNCTYPE(None, CALLBACK_SELF, ctypes.c_int32,
+                                 ctypes.c_char_p)
+IRSSFeedCallback._fields_ = [("cbSize", ctypes.c_uint32),
+                             ("feed_item", FEED_ITEM),
+                             ("feed_done", FEED_DONE),
+                             ("plugin_notice", PLUGIN_NOTICE)]
 
 
 class PropSheetPage(ctypes.Structure):
@@ -128,18 +141,33 @@ def main(arguments):
         return 1
     print("  identifier bits of the plug-ins: 0x%08x" % tavrel.GetPluginIdentifier())
 
-    print("\nStarting them: each loads its configuration")
-    print("  StartTavrel: %s" % result_name(tavrel.StartTavrel()))
+    # The toy plug-ins call back only from inside the host's calls, on its
+    # thread, so these print at once (examples/host/feed_host.c queues
+    # callbacks that come from plug-ins' own threads).
+    def feed_item(_self, url, item):
+        print('  (host: an item of %s: "%s" at %s)' % (
+            url.decode(), item[0].title.decode(), item[0].link.decode()))
 
-    def feed_updated(_self, url, new_items):
-        print("  (host: a plug-in called back: %s has %d new item(s))"
-              % (url.decode(), new_items))
+    def feed_done(_self, url, result, items, text):
+        print("  (host: %s delivered, %d item(s), %s%s)" % (
+            url.decode(), items, result_name(result),
+            ": " + text.decode() if text else ""))
+
+    def plugin_notice(_self, result, text):
+        print("  (host: a plug-in says %s: %s)" % (result_name(result),
+                                                   text.decode()))
 
     # Kept alive until the plug-ins are gone: they hold a pointer to it.
-    callback = IRSSFeedCallback(FEED_UPDATED(feed_updated))
-    print("\nHanding them the host's callback object")
+    callback = IRSSFeedCallback(ctypes.sizeof(IRSSFeedCallback),
+                                FEED_ITEM(feed_item), FEED_DONE(feed_done),
+                                PLUGIN_NOTICE(plugin_notice))
+    print("\nHanding them the host's callback object, first, so that they "
+          "can tell of problems with their configuration")
     print("  SetCallbackInterface: %s"
           % result_name(tavrel.SetCallbackInterface(ctypes.byref(callback))))
+
+    print("\nStarting them: each loads its configuration")
+    print("  StartTavrel: %s" % result_name(tavrel.StartTavrel()))
 
     print("\nAsking for feed content: each address goes to the plug-in whose "
           "key occurs in it")

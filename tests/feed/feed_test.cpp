@@ -5,6 +5,7 @@
 // thread, teardown that leaves no thread, descriptor or mapping behind, and
 // a teardown during a stalled transfer that does not wait for the server.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -309,6 +310,45 @@ TEST_F(FeedTest, RefreshAnswersFromThePluginsOwnThread) {
   EXPECT_EQ(done.result, S_OK) << done.text;
   EXPECT_FALSE(on_this_thread(done.thread));
   EXPECT_EQ(recorder.take_items(feed.url), feed.items);
+}
+
+TEST_F(FeedTest, HostThreadsFetchAndRefreshAtOnce) {
+  Recorder recorder;
+  start(recorder);
+  std::vector<const ExpectedFeed *> working;
+  for (const ExpectedFeed &feed : feeds_) {
+    if (feed.result == "S_OK")
+      working.push_back(&feed);
+  }
+  // Each host thread refreshes every feed, which the refresh thread takes
+  // while the others queue more, and fetches one on its own thread.
+  const std::size_t host_threads = 4;
+  std::map<const ExpectedFeed *, std::size_t> answers;
+  for (const ExpectedFeed *feed : working)
+    answers[feed] = host_threads;
+  for (std::size_t t = 0; t < host_threads; ++t)
+    ++answers[working[t % working.size()]];
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (std::size_t t = 0; t < host_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (const ExpectedFeed *feed : working)
+        wrong += ReFresh(feed->url.c_str()) != S_OK;
+      wrong += GetRSSContent(working[t % working.size()]->url.c_str()) != S_OK;
+    });
+  }
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (const auto &[feed, count] : answers) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Recorder::Done done;
+      ASSERT_TRUE(recorder.wait_done(feed->url, done)) << feed->url;
+      EXPECT_EQ(done.result, S_OK) << done.text;
+    }
+    EXPECT_EQ(recorder.take_items(feed->url).size(),
+              count * feed->items.size());
+  }
 }
 
 TEST_F(FeedTest, RefreshWithoutACallbackObjectIsRefused) {
