@@ -260,6 +260,28 @@ static HRESULT read_nodes(IXmlReader *reader, FeedReader *feed, Names *names) {
   return result == S_FALSE ? S_OK : result;
 }
 
+/* Words for XmlLite's commonest errors; its codes for the rest. */
+static const char *xmllite_error(HRESULT error) {
+  switch ((unsigned long)error) {
+  case MX_E_INPUTEND:
+    return "the document ends too early";
+  case WC_E_ELEMENTMATCH:
+    return "an end tag does not match its start tag";
+  case WC_E_ROOTELEMENT:
+    return "more than one root element";
+  case WC_E_XMLCHARACTER:
+    return "a character XML does not allow";
+  case WC_E_SYNTAX:
+    return "a syntax error";
+  case WC_E_DTDPROHIBITED:
+    return "a document type declaration, which the plug-in does not read";
+  case NC_E_UNDECLAREDPREFIX:
+    return "a namespace prefix that is not declared";
+  default:
+    return NULL;
+  }
+}
+
 /* XmlLite from the system folder only, never from beside the host. */
 static HMODULE load_xmllite(void) {
   HMODULE module =
@@ -301,14 +323,15 @@ static TavrelResult run_xmllite(wchar_t *text, size_t units, FeedReader *feed,
     feed_fail(status, FEED_E_SYSTEM, "out of memory reading the feed");
   } else if (FAILED(result)) {
     UINT line = 0, column = 0;
+    const char *words = xmllite_error(result);
     if (reader) {
       IXmlReader_GetLineNumber(reader, &line);
       IXmlReader_GetLinePosition(reader, &column);
     }
     feed_fail(status, FEED_E_MALFORMED,
-              "the feed is not well-formed XML: line %u, column %u: XmlLite "
-              "error 0x%08lX",
-              line, column, (unsigned long)result);
+              "the feed is not well-formed XML: line %u, column %u: %s "
+              "(XmlLite error 0x%08lX)",
+              line, column, words ? words : "an error", (unsigned long)result);
   } else {
     feed_reader_finish(feed, status);
   }
