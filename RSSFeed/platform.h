@@ -13,8 +13,9 @@ using LibraryHandle = void *;
 using Proc = void (*)(void);
 
 // Paths are NUL-terminated byte strings: the file system's own bytes on
-// POSIX; UTF-8 on Windows, where the layer speaks UTF-16 to the system, so
-// that every name a folder can hold gets through, whatever the ANSI code page.
+// POSIX; on Windows, where the layer speaks UTF-16 to the system, UTF-8
+// extended to unpaired surrogates as WTF-8 is (win/wide_text.h), so that
+// every name a folder can hold gets through, whatever the ANSI code page.
 
 // Separator between a folder and a name in a path.
 extern const char kPathSeparator;
@@ -59,14 +60,13 @@ bool next_entry(Search *search, DirectoryEntry &entry);
 
 void close_search(Search *search);
 
-// Why a load failed, as the platform reports it: kept cheaply, put into words
-// only on demand. text is valid until the thread's next load.
+// Why a load failed, as the platform reports it: dlerror()'s text (valid
+// until the thread's next load) or a system error code. The library only
+// keeps it; tavrel-probe puts it into words.
 struct LoadError {
   const char *text = nullptr;
   unsigned long code = 0;
 };
-
-std::string describe(const LoadError &error);
 
 // Loads a library by its full path, running its start-up code. Returns null on
 // failure, with the reason in error.
@@ -78,14 +78,13 @@ Proc find_symbol(LibraryHandle library, const char *name);
 // Releases one load of the library, running its clean-up code on the last.
 void unload_library(LibraryHandle library);
 
-// What ended a guarded run early: a signal number (POSIX) or an exception
-// code (Windows); 0 for a C++ exception.
+// What ended a guarded run early: a C++ exception, or a fault with its
+// signal number (POSIX) or its exception code (Windows, where any value, 0
+// included, may be raised).
 struct Interruption {
+  enum Kind { cxx_exception, fault } kind = cxx_exception;
   unsigned long code = 0;
 };
-
-// "a C++ exception", "signal 11 (SIGSEGV: Segmentation fault)", ...
-std::string describe(const Interruption &interruption);
 
 // Runs body(context) and returns true when it returns normally. Returns false
 // when an exception that nobody inside handled ends it early, saying which in

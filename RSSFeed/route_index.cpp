@@ -165,20 +165,20 @@ std::uint32_t RouteIndex::child(std::uint32_t state,
 }
 
 // One step of the automaton proper from a state deeper than 2.
-std::uint32_t RouteIndex::deep_step(std::uint32_t state, unsigned byte_class,
-                                    std::size_t previous_row) const {
+std::uint32_t RouteIndex::deep_step(std::uint32_t state,
+                                    unsigned byte_class) const {
   for (;;) {
     if (std::uint32_t next = child(state, byte_class))
       return next;
     state = fail_[state];
     // The first shallow state on the failure chain is the one the last two
-    // bytes alone give, and the pair table knows where it goes, unless a
-    // state of depth 2 leads on to depth 3.
+    // bytes alone give. Only a state of depth 2 may lead on to depth 3 from
+    // there; anywhere shallower, find() reads the pair table instead.
     if (state < first_deep_state_) {
       if (state >= first_depth_two_state_)
         if (std::uint32_t next = child(state, byte_class))
           return next;
-      return pairs_[previous_row + byte_class].state;
+      return 0;
     }
   }
 }
@@ -246,10 +246,9 @@ std::uint32_t RouteIndex::find(const char *url) const {
     for (;;) {
       if (keep_smaller(best, best_[deep]))
         return 0;
-      const std::size_t previous_row = row_of_[*byte];
       if (!byte[1])
         return best;
-      deep = deep_step(deep, class_of_[*++byte], previous_row);
+      deep = deep_step(deep, class_of_[*++byte]);
       if (deep < first_deep_state_)
         break;
     }

@@ -3,7 +3,7 @@
 // over the address, whatever the number of keys.
 //
 // It is an Aho-Corasick automaton over byte classes whose states carry the
-// smallest rank (place in key order) of any key that ends there. Two
+// smallest rank (place in key order) of any key that ends there. Three
 // observations keep it small and quick:
 //  - A key that has another key as a proper prefix never wins (the prefix
 //    occurs wherever it does, and sorts first), so it is left out.
@@ -62,8 +62,10 @@ private:
   }
 
   std::uint32_t child(std::uint32_t state, unsigned byte_class) const;
-  std::uint32_t deep_step(std::uint32_t state, unsigned byte_class,
-                          std::size_t previous_row) const;
+  // The state after byte_class from a deep state, following failure links;
+  // a state below first_deep_state_ when the match falls back to depth 2 or
+  // less, where the pair table takes over.
+  std::uint32_t deep_step(std::uint32_t state, unsigned byte_class) const;
 
   bool empty_key_ = false; // the empty key occurs in every address
   unsigned classes_ = 1;   // class 0: bytes in no key, NUL among them

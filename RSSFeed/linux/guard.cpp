@@ -3,11 +3,13 @@
 // raises on the scanning thread, a stack overflow included.
 //
 // Hosts and their language run-times have fault handlers of their own, so
-// the guard's handler is installed only for the length of a scan, and every
-// disposition and the thread's alternate signal stack are put back exactly
-// afterwards. A fault the guard does not take (another thread's, the
-// library's own, or one inside the dynamic loader) goes on to the handler
-// installed before, with its siginfo and context, or to the default action.
+// the guard's handler is installed only for the length of a scan, and the
+// dispositions and the thread's alternate signal stack it found are put back
+// afterwards. (A disposition that the host changes from another thread while
+// a scan runs is lost: the one found at the start comes back.) A fault the
+// guard does not take (another thread's, the library's own, or one inside the
+// dynamic loader) goes on to the handler installed before, with its siginfo and
+// context, or to the default action.
 //
 // A fault is taken by jumping back to the guard, which skips the frames in
 // between without running their destructors. Those frames hold nothing that
@@ -21,11 +23,11 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <cxxabi.h>
 #include <mutex>
 
 #include "linux/guard.h"
 #include "platform.h"
+#include "run_catching.h"
 
 namespace tavrel::platform {
 namespace {
@@ -141,21 +143,6 @@ private:
   bool installed_ = false;
 };
 
-// A cancelled thread's unwinding is a foreign exception with no object, which
-// the catch below binds by reference to rethrow it; UBSan would report that
-// binding as a null reference.
-__attribute__((no_sanitize("null"))) bool run_catching(void (*body)(void *),
-                                                       void *context) {
-  try {
-    body(context);
-    return true;
-  } catch (abi::__forced_unwind &) {
-    throw; // thread cancellation must go on unwinding
-  } catch (...) {
-    return false;
-  }
-}
-
 // Undoes what a guarded run set up, on every way out of it.
 struct GuardScope {
   GuardFrame &frame;
@@ -190,17 +177,6 @@ InsideLoader::InsideLoader() : outer_(in_loader) { in_loader = true; }
 
 InsideLoader::~InsideLoader() { in_loader = outer_; }
 
-std::string describe(const Interruption &interruption) {
-  if (interruption.code == 0)
-    return "a C++ exception";
-  const int signal = static_cast<int>(interruption.code);
-  const char *abbreviation = sigabbrev_np(signal);
-  const char *description = sigdescr_np(signal);
-  return "signal " + std::to_string(signal) + " (SIG" +
-         (abbreviation ? abbreviation : "?") + ": " +
-         (description ? description : "unknown") + ")";
-}
-
 bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption) {
   AlternateStack stack;
@@ -213,7 +189,10 @@ bool run_guarded(void (*body)(void *), void *context,
   install_handlers();
   GuardScope scope{run.frame};
   run_marked(thread_mark(), run_jumpable, &run);
-  interruption.code = static_cast<unsigned long>(run.frame.signal);
+  if (run.frame.signal != 0) {
+    interruption.kind = Interruption::fault;
+    interruption.code = static_cast<unsigned long>(run.frame.signal);
+  }
   return run.completed;
 }
 

@@ -112,10 +112,6 @@ bool next_entry(Search *search, DirectoryEntry &entry) {
 
 void close_search(Search *search) { delete search; }
 
-std::string describe(const LoadError &error) {
-  return error.text ? error.text : "unknown dlopen failure";
-}
-
 LibraryHandle load_library(const char *path, LoadError &error) {
   InsideLoader loader;
   void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -2,18 +2,22 @@
 # exception handlers are found through each function's unwind data rather
 # than a chain of frames on the stack.
 #
-# unsigned long tavrel_guarded_call(void (*body)(void *), void *context)
+# int tavrel_guarded_call(void (*body)(void *), void *context,
+#                         unsigned long *code)
 #
-# Calls body(context) and returns 0. The frame's language handler,
-# tavrel_guard_handler, takes any exception that nothing inside handled and
-# unwinds back here with RtlUnwindEx, at tavrel_guard_resume, with the
-# exception's code as the value to return.
+# Keeps code at -8 from the frame pointer, calls body(context) and returns 1.
+# The frame's language handler, tavrel_guard_handler, takes any exception
+# that nothing inside handled: it stores the exception's code through code
+# and unwinds back here with RtlUnwindEx, at tavrel_guard_resume, with 0 as
+# the value to return. So a completed call is told apart from any code,
+# 0 included.
 #include "frame_x64.inc"
         .globl  tavrel_guard_resume
-        frame_begin tavrel_guarded_call, tavrel_guard_handler, @except, 32
+        frame_begin tavrel_guarded_call, tavrel_guard_handler, @except, 48
+        movq    %r8, -8(%rbp)
         movq    %rcx, %rax
         movq    %rdx, %rcx
         callq   *%rax
-        xorl    %eax, %eax
+        movl    $1, %eax
 tavrel_guard_resume:
         frame_end

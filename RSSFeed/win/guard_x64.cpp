@@ -17,9 +17,8 @@
 // cannot unwind through such a frame.
 #include <windows.h>
 
-#include <malloc.h>
-
 #include "platform.h"
+#include "structured_exceptions.h"
 
 namespace {
 
@@ -32,14 +31,19 @@ constexpr DWORD kPlainUnwind = 0xC0000027;
 } // namespace
 
 extern "C" {
-unsigned long tavrel_guarded_call(void (*body)(void *), void *context);
+// Calls body(context) and returns 1; returns 0 when the handler below took
+// an exception, whose code it stored in *code first. code lies in the frame,
+// where the handler finds it, just below the saved frame pointer.
+int tavrel_guarded_call(void (*body)(void *), void *context,
+                        unsigned long *code);
 void tavrel_guard_resume();
 
 EXCEPTION_DISPOSITION tavrel_guard_handler(EXCEPTION_RECORD *exception,
                                            void *establisher, CONTEXT *context,
                                            DISPATCHER_CONTEXT *dispatch) {
-  if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+  if (tavrel::platform::unwinding(exception))
     return ExceptionContinueSearch;
+  *static_cast<unsigned long **>(establisher)[-1] = exception->ExceptionCode;
   // A C++ run-time that sees its own exception code while unwinding runs its
   // frames' clean-ups and then resumes towards the target its own search
   // would have chosen, which for this exception it never chose. Unwinding
@@ -50,10 +54,7 @@ EXCEPTION_DISPOSITION tavrel_guard_handler(EXCEPTION_RECORD *exception,
       unwinding.ExceptionCode == kCxxUnwind)
     unwinding.ExceptionCode = kPlainUnwind;
   RtlUnwindEx(establisher, reinterpret_cast<void *>(tavrel_guard_resume),
-              &unwinding,
-              reinterpret_cast<void *>(
-                  static_cast<ULONG_PTR>(exception->ExceptionCode)),
-              context, dispatch->HistoryTable);
+              &unwinding, nullptr, context, dispatch->HistoryTable);
   return ExceptionContinueSearch; // not reached: the unwind resumes the guard
 }
 }
@@ -62,12 +63,14 @@ namespace tavrel::platform {
 
 bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption) {
-  interruption.code = tavrel_guarded_call(body, context);
-  // An overflow used up the thread's stack guard page; without a new one
-  // the next overflow on this thread would end the process.
-  if (interruption.code == EXCEPTION_STACK_OVERFLOW)
-    _resetstkoflw();
-  return interruption.code == 0;
+  if (tavrel_guarded_call(body, context, &interruption.code))
+    return true;
+  // The C++ run-time's exceptions come as structured ones here.
+  interruption.kind = interruption.code == kCxxThrow
+                          ? Interruption::cxx_exception
+                          : Interruption::fault;
+  recover_from(interruption.code);
+  return false;
 }
 
 } // namespace tavrel::platform

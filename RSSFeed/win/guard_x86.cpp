@@ -13,10 +13,10 @@
 // exceptions unwind with DWARF tables and register nothing on the chain; the
 // set-jump/long-jump exception model registers a record in every frame with
 // a destructor, which the jump would leave behind.
-#include <malloc.h>
-
 #include "platform.h"
+#include "run_catching.h"
 #include "seh.h"
+#include "structured_exceptions.h"
 
 #if defined(__USING_SJLJ_EXCEPTIONS__)
 #error "the scan guard needs DWARF or SEH unwinding, not SJLJ"
@@ -34,7 +34,7 @@ struct GuardFrame {
 
 EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
                                      void *establisher, CONTEXT *, void *) {
-  if (seh::unwinding(exception))
+  if (unwinding(exception))
     return ExceptionContinueSearch;
   auto *frame = static_cast<GuardFrame *>(establisher);
   frame->code = exception->ExceptionCode;
@@ -44,15 +44,6 @@ EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
   __builtin_longjmp(frame->resume, 1);
 }
 
-bool run_catching(void (*body)(void *), void *context) {
-  try {
-    body(context);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 } // namespace
 
 bool run_guarded(void (*body)(void *), void *context,
@@ -60,17 +51,14 @@ bool run_guarded(void (*body)(void *), void *context,
   GuardFrame frame;
   if (__builtin_setjmp(frame.resume)) {
     seh::pop(frame.registration);
+    interruption.kind = Interruption::fault;
     interruption.code = frame.code;
-    // An overflow used up the thread's stack guard page; without a new one
-    // the next overflow on this thread would end the process.
-    if (frame.code == EXCEPTION_STACK_OVERFLOW)
-      _resetstkoflw();
+    recover_from(frame.code);
     return false;
   }
   seh::push(frame.registration, end_scan);
   bool completed = run_catching(body, context);
   seh::pop(frame.registration);
-  interruption.code = 0;
   return completed;
 }
 

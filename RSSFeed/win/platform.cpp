@@ -3,10 +3,10 @@
 // path length the system allows.
 #include <windows.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "platform.h"
+#include "system_path.h"
 #include "wide_text.h"
 
 namespace tavrel::platform {
@@ -16,63 +16,6 @@ const char kLibrarySuffix[] = ".dll";
 // The system's longest path is 32,767 UTF-16 units, each of which takes at
 // most three bytes of UTF-8.
 const std::size_t kPathCapacity = 3 * 32767 + 1;
-
-namespace {
-
-constexpr std::size_t kLongestPath = 32767;
-
-bool starts_with(const std::wstring &text, const wchar_t *prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-// The path as the system takes it at any length. Paths of MAX_PATH units and
-// more get the \\?\ prefix (\\?\UNC\ for network paths), which lifts the
-// limit but also turns off the system's tidying of the path, so they are made
-// full first. Returns a system error code, 0 on success.
-DWORD to_system_path(const std::string &path, std::wstring &wide) {
-  if (!widen(path, wide))
-    return ERROR_NO_UNICODE_TRANSLATION;
-  if (wide.size() < MAX_PATH || starts_with(wide, L"\\\\?\\"))
-    return wide.size() <= kLongestPath ? 0 : ERROR_FILENAME_EXCED_RANGE;
-  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  std::wstring full(length, L'\0');
-  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (length == 0 || length >= full.size())
-    return ERROR_INVALID_NAME;
-  full.resize(length);
-  if (starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\"))
-    wide = full;
-  else if (starts_with(full, L"\\\\"))
-    wide = L"\\\\?\\UNC\\" + full.substr(2);
-  else
-    wide = L"\\\\?\\" + full;
-  return wide.size() <= kLongestPath ? 0 : ERROR_FILENAME_EXCED_RANGE;
-}
-
-} // namespace
-
-std::string describe(const LoadError &error) {
-  DWORD code = static_cast<DWORD>(error.code);
-  wchar_t *text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-  std::string message = length ? narrow(std::wstring_view(text, length))
-                               : "error " + std::to_string(code);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-    message.pop_back();
-  return message;
-}
-
-std::string describe(const Interruption &interruption) {
-  if (interruption.code == 0)
-    return "a C++ exception";
-  char text[32];
-  std::snprintf(text, sizeof text, "exception 0x%08lx", interruption.code);
-  return text;
-}
 
 bool executable_path(std::string &path) {
   std::wstring buffer(MAX_PATH, L'\0');

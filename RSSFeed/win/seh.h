@@ -29,11 +29,6 @@ inline void pop(EXCEPTION_REGISTRATION_RECORD &record) {
   thread_information()->ExceptionList = record.Next;
 }
 
-inline bool unwinding(const EXCEPTION_RECORD *exception) {
-  return exception->ExceptionFlags &
-         (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND);
-}
-
 } // namespace tavrel::platform::seh
 
 #endif

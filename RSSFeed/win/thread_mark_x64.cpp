@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "win/mark_slot.h"
+#include "win/structured_exceptions.h"
 
 namespace tavrel::platform {
 
@@ -25,7 +26,7 @@ void tavrel_marked_call(void (*body)(void *), void *context,
 EXCEPTION_DISPOSITION tavrel_mark_unwind_handler(EXCEPTION_RECORD *exception,
                                                  void *establisher, CONTEXT *,
                                                  DISPATCHER_CONTEXT *) {
-  if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+  if (tavrel::platform::unwinding(exception))
     tavrel::platform::mark_slot::store(
         static_cast<unsigned>(static_cast<std::uintptr_t *>(establisher)[-1]));
   return ExceptionContinueSearch;

@@ -4,6 +4,7 @@
 // puts the old value back during that unwinding.
 #include "platform.h"
 #include "seh.h"
+#include "structured_exceptions.h"
 #include "win/mark_slot.h"
 
 namespace tavrel::platform {
@@ -25,7 +26,7 @@ struct MarkedFrame {
 EXCEPTION_DISPOSITION NTAPI restore_on_unwind(EXCEPTION_RECORD *exception,
                                               void *establisher, CONTEXT *,
                                               void *) {
-  if (seh::unwinding(exception))
+  if (unwinding(exception))
     mark_slot::store(static_cast<MarkedFrame *>(establisher)->previous);
   return ExceptionContinueSearch;
 }

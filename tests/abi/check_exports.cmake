@@ -37,6 +37,15 @@ foreach(dll IN LISTS imported)
   endif()
 endforeach()
 
+# The words only tools put to the platform's reasons stay out of the library.
+if(NOT PROGRAM)
+  file(STRINGS ${LIBRARY} words
+       REGEX "a C\\+\\+ exception|unknown dlopen failure|exception 0x")
+  if(words)
+    message(FATAL_ERROR "${LIBRARY} holds a tool's words: ${words}")
+  endif()
+endif()
+
 list(SORT names)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports of ${LIBRARY}:\n  ${names}\nexpected:\n  ${expected}")

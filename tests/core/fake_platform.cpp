@@ -214,8 +214,6 @@ void close_search(Search *search) {
   delete search;
 }
 
-std::string describe(const LoadError &error) { return error.text; }
-
 LibraryHandle load_library(const char *path, LoadError &error) {
   fake::InjectionPause pause;
   the_world.events.push_back(std::string("load ") + path);
@@ -241,8 +239,6 @@ void unload_library(LibraryHandle library) {
   --the_world.loads[slot];
   the_world.events.push_back("unload " + the_world.plugins[slot].name);
 }
-
-std::string describe(const Interruption &) { return "a C++ exception"; }
 
 bool run_guarded(void (*body)(void *), void *context, Interruption &) {
   try {

@@ -236,7 +236,7 @@ public:
     std::string line = "loaded " + short_name(name) + ": " +
                        outcomes[static_cast<int>(result.outcome)];
     if (result.outcome == tavrel::LoadOutcome::not_loaded)
-      line += " (" + tavrel::platform::describe(result.error) + ")";
+      line += " (" + std::string(result.error.text) + ")";
     if (result.outcome == tavrel::LoadOutcome::rejected)
       line += " " + std::to_string(result.verdict);
     if (result.outcome == tavrel::LoadOutcome::accepted) {

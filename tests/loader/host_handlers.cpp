@@ -2,6 +2,7 @@
 
 #if defined(__i386__)
 #include "win/seh.h"
+#include "win/structured_exceptions.h"
 
 namespace seh = tavrel::platform::seh;
 
@@ -17,7 +18,7 @@ struct CatchFrame {
 EXCEPTION_DISPOSITION NTAPI take(EXCEPTION_RECORD *exception, void *establisher,
                                  CONTEXT *, void *) {
   auto *frame = static_cast<CatchFrame *>(establisher);
-  if (seh::unwinding(exception) ||
+  if (tavrel::platform::unwinding(exception) ||
       (frame->only && exception->ExceptionCode != frame->only))
     return ExceptionContinueSearch;
   frame->code = exception->ExceptionCode;

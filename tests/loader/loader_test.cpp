@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -227,8 +228,8 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
 // The test scans twice, so the overflow happens twice on the same thread.
 INSTANTIATE_TEST_SUITE_P(Windows, FailingLoadTest,
                          ::testing::Values("faulter", "divider", "trapper",
-                                           "raiser", "overflower",
-                                           "kit_thrower"));
+                                           "raiser", "zero_raiser",
+                                           "overflower", "kit_thrower"));
 #if !defined(__i386__)
 // The run-time's own exception, from a plug-in built without the kit.
 INSTANTIATE_TEST_SUITE_P(Windows64, FailingLoadTest,
@@ -326,6 +327,41 @@ TEST_F(HostHandlerTest, AnotherThreadsFaultDuringAScanReachesTheHost) {
   fixture_set_hook(nullptr);
   EXPECT_EQ(faults_seen, 1);
   EXPECT_EQ(ReFresh("hooked"), 0);
+}
+#endif
+
+// A fault in a plug-in's constructors happens inside the system's loader,
+// which holds its lock there, so the guard leaves it alone. On Windows the
+// loader takes it itself and fails that load, and the scan goes on; on Linux
+// it takes the host's course, here the default action, which ends the
+// process.
+#if defined(_WIN32)
+TEST_F(ScanTest, AFaultInAConstructorFailsThatLoadAlone) {
+  install("alpha", "1_alpha");
+  install("crasher", "2_crasher");
+  install("beta", "3_beta");
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  EXPECT_EQ(ReFresh("blog"), 0x10A);
+  EXPECT_EQ(ReFresh("crasher"), E_PLUGIN_NOTFOUND);
+  EXPECT_EQ(ReFresh("news"), 0x10B);
+}
+#else
+TEST_F(ScanTest, AFaultInAConstructorTakesTheHostsCourse) {
+  install("alpha", "1_alpha");
+  install("crasher", "2_crasher");
+  // Returning from the scan would mean the guard had jumped out of the
+  // loader. (Under AddressSanitizer the host's course is its report and exit
+  // status 1, which counts as ending too.)
+  constexpr int kScanReturned = 42;
+  EXPECT_EXIT(
+      {
+        InitializeTavrel();
+        std::_Exit(kScanReturned);
+      },
+      [](int status) {
+        return !WIFEXITED(status) || WEXITSTATUS(status) != kScanReturned;
+      },
+      "");
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include "fixture_files.h"
 #include "platform.h"
 #if defined(_WIN32)
+#include "win/system_path.h"
 #include "win/wide_text.h"
 #endif
 
@@ -148,7 +149,7 @@ TEST_F(SearchTest, AFolderPathOf1100BytesIsSearchedAndLoadedFrom) {
   tavrel::platform::LoadError error;
   tavrel::platform::LibraryHandle handle =
       tavrel::platform::load_library(text_of(library).c_str(), error);
-  ASSERT_NE(handle, nullptr) << tavrel::platform::describe(error);
+  ASSERT_NE(handle, nullptr) << (error.text ? error.text : "") << error.code;
   EXPECT_NE(tavrel::platform::find_symbol(handle, "GetPluginInfo"), nullptr);
   tavrel::platform::unload_library(handle);
 }
@@ -204,10 +205,37 @@ TEST(WideTextTest, NamesRoundTripAndBrokenUtf8IsRefused) {
 }
 #endif
 
-TEST(LoadLibraryTest, AFailedLoadSaysWhy) {
+#if defined(_WIN32)
+// MAX_PATH counts the terminating NUL: a path of 260 units no longer fits
+// and must reach the system in the \\?\ form. (Wine takes longer paths
+// anyway, so only this test can tell.)
+TEST(SystemPathTest, PathsFromMaxPathUnitsOnAreGivenTheLongForm) {
+  const struct {
+    std::size_t units;
+    bool long_form;
+  } cases[] = {{MAX_PATH - 1, false}, {MAX_PATH, true}, {MAX_PATH + 1, true}};
+  for (const auto &test : cases) {
+    const std::string path = "C:\\" + std::string(test.units - 3, 'a');
+    std::wstring wide;
+    ASSERT_EQ(tavrel::platform::to_system_path(path, wide), 0u) << test.units;
+    const std::wstring plain(path.begin(), path.end());
+    EXPECT_EQ(wide, test.long_form ? L"\\\\?\\" + plain : plain)
+        << test.units << " units";
+  }
+}
+#endif
+
+// The reason is kept as the platform gave it: dlerror()'s text on Linux, the
+// error code on Windows (tavrel-probe puts either into words).
+TEST(LoadLibraryTest, AFailedLoadKeepsWhy) {
   tavrel::platform::LoadError error;
   EXPECT_EQ(tavrel::platform::load_library("/no/such/library", error), nullptr);
-  EXPECT_FALSE(tavrel::platform::describe(error).empty());
+#if defined(_WIN32)
+  EXPECT_EQ(error.code, ERROR_MOD_NOT_FOUND);
+#else
+  ASSERT_NE(error.text, nullptr);
+  EXPECT_NE(std::strstr(error.text, "/no/such/library"), nullptr) << error.text;
+#endif
 }
 
 } // namespace

@@ -10,14 +10,14 @@ Outcome show_check(const FileReport &report) {
                       .add("file", report.name)
                       .add("loads", Node::boolean(report.bound));
   Node problems = Node::list();
-  if (report.fate == "not_loaded")
+  if (report.fate == Fate::not_loaded)
     document.add("load_error", report.load_error);
   if (report.bound)
     document.add("exports_GetPluginInfo",
-                 Node::boolean(report.fate != "no_get_plugin_info"));
-  if (report.fate == "rejected" || report.fate == "accepted")
+                 Node::boolean(report.fate != Fate::no_get_plugin_info));
+  if (report.fate == Fate::rejected || report.fate == Fate::accepted)
     document.add("GetPluginInfo_result", result_name(report.verdict));
-  if (report.fate == "accepted") {
+  if (report.fate == Fate::accepted) {
     document.add("identifier", hex(report.identifier))
         .add("key_list", report.key_list)
         .add("key_list_terminated", Node::boolean(report.key_list_terminated));

@@ -62,10 +62,10 @@ Outcome show_lint(const Inventory &inventory) {
   std::map<std::string, std::vector<std::string>> claimants;
   for (const FileReport &file : inventory.files) {
     // Files in the folder that a host's scan cannot use.
-    if (file.fate == "not_a_file" || file.fate == "not_loaded" ||
-        file.fate == "load_cut_short")
-      findings.push(finding(file.fate, file.name, "", file.detail));
-    if (file.fate != "accepted")
+    if (file.fate == Fate::not_a_file || file.fate == Fate::not_loaded ||
+        file.fate == Fate::load_cut_short)
+      findings.push(finding(fate_name(file.fate), file.name, "", file.detail));
+    if (file.fate != Fate::accepted)
       continue;
     for (const std::string &problem :
          self_call_problems(inventory.folder + file.name))

@@ -118,7 +118,7 @@ std::string file_of(const Inventory &inventory,
       return file.name;
   // Only the load an exception cut short, which ended the scan, leaves keys
   // without a listed record.
-  if (!files.empty() && files.back().fate == "load_cut_short")
+  if (!files.empty() && files.back().fate == Fate::load_cut_short)
     return files.back().name + " (load cut short)";
   return "(unknown)";
 }
@@ -129,7 +129,7 @@ Outcome show_scan(const Inventory &inventory) {
   Node skipped = Node::list();
   bool troubled = false;
   for (const FileReport &file : inventory.files) {
-    if (file.fate == "accepted") {
+    if (file.fate == Fate::accepted) {
       plugins.push(Node::object()
                        .add("file", file.name)
                        .add("identifier", hex(file.identifier))
@@ -140,10 +140,10 @@ Outcome show_scan(const Inventory &inventory) {
       continue;
     }
     // A directory and a plug-in's own refusal are no fault of the folder.
-    troubled |= file.fate != "directory" && file.fate != "rejected";
+    troubled |= file.fate != Fate::directory && file.fate != Fate::rejected;
     skipped.push(Node::object()
                      .add("file", file.name)
-                     .add("reason", file.fate)
+                     .add("reason", fate_name(file.fate))
                      .add("detail", file.detail));
   }
   Node routes = Node::list();

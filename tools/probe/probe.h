@@ -26,16 +26,30 @@ struct Outcome {
   int exit_status;
 };
 
+// What became of one entry of a folder in a scan. A load that never ended
+// was cut short by an exception, which ended the scan.
+enum class Fate {
+  accepted,
+  directory,
+  not_a_file,
+  path_too_long,
+  not_loaded,
+  no_get_plugin_info,
+  rejected,
+  load_cut_short,
+};
+
+// The name the output gives a fate: "accepted", "not_loaded", ...
+const char *fate_name(Fate fate);
+
 // What a scan, or a check, did with one entry of a folder.
 struct FileReport {
   std::string name;
-  // What became of it, by the name the output gives it: "accepted", or why
-  // not ("directory", "not_loaded", ...), and the same in words. A load that
-  // never ended was cut short by an exception, which ended the scan.
-  std::string fate = "load_cut_short";
+  // What became of it, and the same in words.
+  Fate fate = Fate::load_cut_short;
   std::string detail = "an exception while loading it ended the scan";
-  void set_fate(std::string how, std::string words) {
-    fate = std::move(how);
+  void set_fate(Fate how, std::string words) {
+    fate = how;
     detail = std::move(words);
   }
   std::string load_error;   // not_loaded: why

@@ -4,11 +4,19 @@
 
 #include "child_process.h"
 #include "key_list.h"
+#include "platform_words.h"
 #include "probe.h"
 #include "registry.h"
 #include "scan.h"
 
 namespace probe {
+
+const char *fate_name(Fate fate) {
+  static const char *const names[] = {
+      "accepted",   "directory",          "not_a_file", "path_too_long",
+      "not_loaded", "no_get_plugin_info", "rejected",   "load_cut_short"};
+  return names[static_cast<int>(fate)];
+}
 
 const char kUnterminatedKeyList[] =
     "the key list fills all 260 bytes of szKeyList without a terminating NUL";
@@ -26,14 +34,14 @@ public:
     file.name = name;
     switch (reason) {
     case tavrel::SkipReason::directory:
-      return file.set_fate("directory", "a directory");
+      return file.set_fate(Fate::directory, "a directory");
     case tavrel::SkipReason::not_a_file:
-      return file.set_fate("not_a_file",
+      return file.set_fate(Fate::not_a_file,
                            "not a regular file (a FIFO, socket or "
                            "device), which a load could wait on "
                            "forever");
     case tavrel::SkipReason::path_too_long:
-      return file.set_fate("path_too_long",
+      return file.set_fate(Fate::path_too_long,
                            "its full path is longer than the system takes");
     }
   }
@@ -68,20 +76,20 @@ public:
     case tavrel::LoadOutcome::not_loaded:
       file.load_error = word_size_mismatch(inventory_.folder + file.name);
       if (file.load_error.empty())
-        file.load_error = tavrel::platform::describe(result.error);
-      return file.set_fate("not_loaded",
+        file.load_error = describe(result.error);
+      return file.set_fate(Fate::not_loaded,
                            "could not be loaded: " + file.load_error);
     case tavrel::LoadOutcome::no_get_plugin_info:
-      return file.set_fate("no_get_plugin_info",
+      return file.set_fate(Fate::no_get_plugin_info,
                            "does not export GetPluginInfo");
     case tavrel::LoadOutcome::rejected:
-      return file.set_fate("rejected",
+      return file.set_fate(Fate::rejected,
                            "GetPluginInfo rejects the plug-in with " +
                                result_name(result.verdict));
     case tavrel::LoadOutcome::accepted:
       break;
     }
-    file.set_fate("accepted", "accepted");
+    file.set_fate(Fate::accepted, "accepted");
     file.record = result.record;
     file.identifier = result.info.dwIdentifier;
     file.key_list = tavrel::key_list_of(result.info);
@@ -91,9 +99,8 @@ public:
   void interrupted(const tavrel::platform::Interruption &why) override {
     FileReport *last =
         inventory_.files.empty() ? nullptr : &inventory_.files.back();
-    if (last && last->fate == "load_cut_short")
-      last->detail =
-          tavrel::platform::describe(why) + " while loading it ended the scan";
+    if (last && last->fate == Fate::load_cut_short)
+      last->detail = describe(why) + " while loading it ended the scan";
   }
 
 private:

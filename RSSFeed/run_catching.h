@@ -1,0 +1,14 @@
+// The C++ half of the scan guards on Linux and 32-bit Windows, whose
+// processor-fault half jumps past it.
+#ifndef TAVREL_RUN_CATCHING_H
+#define TAVREL_RUN_CATCHING_H
+
+namespace tavrel::platform {
+
+// Runs body(context); false when a C++ exception ended it. A thread's
+// cancellation, which glibc unwinds as an exception, is let through.
+bool run_catching(void (*body)(void *), void *context);
+
+} // namespace tavrel::platform
+
+#endif

@@ -1,0 +1,21 @@
+// The platform's reasons, as the probe puts them into words: the library
+// only keeps them (platform.h).
+#ifndef TAVREL_PROBE_PLATFORM_WORDS_H
+#define TAVREL_PROBE_PLATFORM_WORDS_H
+
+#include <string>
+
+#include "platform.h"
+
+namespace probe {
+
+// dlerror()'s text, or the system's message for the error code.
+std::string describe(const tavrel::platform::LoadError &error);
+
+// "a C++ exception", "signal 11 (SIGSEGV: Segmentation fault)",
+// "exception 0xc0000005", ...
+std::string describe(const tavrel::platform::Interruption &interruption);
+
+} // namespace probe
+
+#endif
