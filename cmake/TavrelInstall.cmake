@@ -106,6 +106,8 @@ set(TAVREL_DEB_PROBE tavrel-probe)
 if(WIN32)
   install(FILES LICENSE CHANGELOG.md README.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+          COMPONENT Runtime)
 else()
   # Each package's changelog.gz, in Debian's format, points to CHANGELOG.md.
   string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -125,6 +127,9 @@ else()
   endforeach()
   install(FILES CHANGELOG.md README.md DESTINATION
           ${CMAKE_INSTALL_DATADIR}/doc/${TAVREL_DEB_DEVELOPMENT}
+          COMPONENT Development)
+  install(DIRECTORY docs/ DESTINATION
+          ${CMAKE_INSTALL_DATADIR}/doc/${TAVREL_DEB_DEVELOPMENT}/docs
           COMPONENT Development)
 endif()
 

@@ -7,19 +7,23 @@
  * StartTavrel to let them load their configuration, the per-feed calls as it
  * needs them, and UninitializeTavrel before it unloads Tavrel.
  *
- * Every export runs to completion on the caller's thread; Tavrel starts no
- * thread and keeps no lock. InitializeTavrel and UninitializeTavrel must not
- * run at the same time as any other export. Whatever the host passes in stays
- * the host's; Tavrel keeps none of it beyond the call.
+ * Threads. Tavrel starts no thread and keeps no lock: every export runs to
+ * completion on the caller's thread. Each export below carries one of two
+ * tags:
+ *   [exclusive]   any thread, while no other Tavrel call runs on any thread;
+ *   [concurrent]  any thread, several at once, never while an [exclusive]
+ *                 call runs.
+ * Whatever the host passes in stays the host's; Tavrel keeps none of it
+ * beyond the call.
  *
  * Plug-ins' threads. A plug-in may call the host's callback object (handed
  * over by SetCallbackInterface) from threads of its own, at any time until
  * its StopPlugin returns: also while the host is inside UninitializeTavrel.
  * So a host
  *  - keeps its callback object valid until UninitializeTavrel returns;
- *  - calls no Tavrel export from a callback, where it could overlap
- *    InitializeTavrel or UninitializeTavrel, but hands the work to a thread
- *    of its own (the example feed host queues it);
+ *  - calls no Tavrel export from a callback, where it could overlap an
+ *    [exclusive] call, but hands the work to a thread of its own (the
+ *    example feed host queues it);
  *  - does not hold across UninitializeTavrel a lock that its callback takes:
  *    StopPlugin joins the plug-in's thread, which waits for that lock, and
  *    the two wait for ever.
@@ -175,14 +179,14 @@ typedef struct TavrelPropSheetPage *HPROPSHEETPAGE;
  * appends to the plug-ins already loaded. Called from inside a scan or a
  * teardown (GetPluginInfo, StopPlugin, a library's start-up or clean-up code)
  * it does nothing and returns E_ILLEGAL_METHOD_CALL.
- * Thread: any, while no other Tavrel call runs on any thread. */
+ * [exclusive] */
 TAVREL_API TavrelResult TAVREL_CALL InitializeTavrel(void);
 
 /* Calls every plug-in's LoadConfigInfo, in load order, and returns the bitwise
  * OR of their results: 0 when all returned 0, negative when one failed.
  * Returns S_PLUGIN_NONE when no plug-in is loaded. Plug-ins that a nested
  * InitializeTavrel loads during the walk are not called by it.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
 
 /* Stops (StopPlugin) and unloads every plug-in, one after the other, and
@@ -196,7 +200,7 @@ TAVREL_API TavrelResult TAVREL_CALL StartTavrel(void);
  * A plug-in cannot unload itself from under its own code: called from inside
  * any call Tavrel made into a plug-in, it does nothing and returns
  * E_ILLEGAL_METHOD_CALL.
- * Thread: any, while no other Tavrel call runs on any thread. */
+ * [exclusive] */
 TAVREL_API TavrelResult TAVREL_CALL UninitializeTavrel(void);
 
 /* ---- Per-feed calls ------------------------------------------------------
@@ -209,34 +213,34 @@ TAVREL_API TavrelResult TAVREL_CALL UninitializeTavrel(void);
  * read Tavrel's state: several may run at once on different threads. */
 
 /* Forwards login only, not url: the plug-in fills it.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL GetLoginInfo(const char *url,
                                                  LoginInfo *login);
 /* Forwards login only, not url.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL SetLoginInfo(const char *url,
                                                  const LoginInfo *login);
 /* Forwards url and feed.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL SetRSSFeedInfo(const char *url,
                                                    const RSSFeedInfo *feed);
 /* Forwards url and feed; the plug-in fills feed.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL GetRSSFeedInfo(const char *url,
                                                    RSSFeedInfo *feed);
 /* Forwards url.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL ReFresh(const char *url);
 /* Forwards url.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL GetRSSContent(const char *url);
 /* Forwards url, buffer and value; buffer and value mean what host and plug-in
  * agree on.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL ParseFinalURL(const char *url, char *buffer,
                                                   int32_t value);
 /* Forwards url and the two further texts.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL DeleteRSSFeed(const char *url,
                                                   const char *second,
                                                   const char *third);
@@ -246,7 +250,7 @@ TAVREL_API TavrelResult TAVREL_CALL DeleteRSSFeed(const char *url,
 /* Hands callback (null included) to every plug-in's SetCallbackInterface, in
  * load order. Tavrel does not keep it: plug-ins loaded later get it only when
  * the host calls again. Always returns S_OK.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL
 SetCallbackInterface(IRSSFeedCallback *callback);
 
@@ -258,14 +262,14 @@ SetCallbackInterface(IRSSFeedCallback *callback);
  * *count to n. A plug-in that writes no handle gives a null page. The pages
  * stay the host's to show and destroy.
  * Returns S_OK, or E_POINTER when count is null.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API TavrelResult TAVREL_CALL FillSheetPage(HPROPSHEETPAGE *pages,
                                                   int32_t *count,
                                                   LanguageSetting language);
 
 /* The OR of the identifier bits of every plug-in accepted since Tavrel was
  * loaded; UninitializeTavrel does not clear it. 0 before any is accepted.
- * Thread: any; several at once; never during Initialize/UninitializeTavrel. */
+ * [concurrent] */
 TAVREL_API uint32_t TAVREL_CALL GetPluginIdentifier(void);
 
 #endif /* host exports */

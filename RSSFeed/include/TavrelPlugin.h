@@ -20,11 +20,13 @@
  *     }
  *
  * Threads. Tavrel starts no thread: each entry point runs on the host thread
- * that made the matching Tavrel call. GetPluginInfo runs inside
- * InitializeTavrel and StopPlugin inside UninitializeTavrel, which no other
- * Tavrel call overlaps; the routed calls and the other broadcasts may run on
- * several host threads at once, on the same plug-in too, so guard state of
- * your own. Pointers handed to a plug-in stay the host's and are valid for
+ * that made the matching Tavrel call. Each entry point below carries one of
+ * two tags:
+ *   [exclusive]   inside InitializeTavrel (GetPluginInfo) or
+ *                 UninitializeTavrel (StopPlugin): no other Tavrel call runs;
+ *   [concurrent]  several may run at once on different host threads, on the
+ *                 same plug-in too: guard state of your own.
+ * Pointers handed to a plug-in stay the host's and are valid for
  * the call only, but for the host's callback object (below). An entry point
  * may call Tavrel's exports (see Tavrel.h for the lifecycle calls it
  * refuses), through a pointer it looked up at run time: this header does not
@@ -146,23 +148,23 @@ typedef char tavrel_plugin_info_size_check[sizeof(PluginInfo) == 268 ? 1 : -1];
  * Return 0 to accept the plug-in, after filling dwIdentifier and szKeyList
  * (keys separated by ";", matched byte for byte; an empty key claims every
  * address); any other value rejects it, and Tavrel unloads the library again.
- * Thread: the host's thread in InitializeTavrel; one load at a time. */
+ * [exclusive] */
 typedef TavrelResult(TAVREL_CALL *TavrelGetPluginInfoFn)(PluginInfo *info);
 
 /* StartTavrel: load the plug-in's configuration. The results of all plug-ins
  * are OR-ed into StartTavrel's result.
- * Thread: the host's thread in StartTavrel; maybe several at once. */
+ * [concurrent] */
 typedef TavrelResult(TAVREL_CALL *TavrelLoadConfigInfoFn)(void);
 
 /* SetCallbackInterface: the host's callback object, possibly null, valid until
  * StopPlugin returns. Tavrel does not keep it; the result is ignored.
- * Thread: the host's thread in SetCallbackInterface; maybe several at once. */
+ * [concurrent] */
 typedef TavrelResult(TAVREL_CALL *TavrelSetCallbackInterfaceFn)(
     IRSSFeedCallback *callback);
 
 /* FillSheetPage: write one property sheet page handle through *page (Tavrel
  * sets it to null first); the result is ignored.
- * Thread: the host's thread in FillSheetPage; maybe several at once. */
+ * [concurrent] */
 typedef TavrelResult(TAVREL_CALL *TavrelCallPropertyPageFn)(
     HPROPSHEETPAGE *page, LanguageSetting language);
 
@@ -170,14 +172,13 @@ typedef TavrelResult(TAVREL_CALL *TavrelCallPropertyPageFn)(
  * plug-in started (see "Threads of the plug-in's own" above), and put the
  * plug-in's state back to its start; the library is unloaded right after.
  * The result is ignored.
- * Thread: the host's thread in UninitializeTavrel; no other call runs. */
+ * [exclusive] */
 typedef TavrelResult(TAVREL_CALL *TavrelStopPluginFn)(void);
 
 /* The routed calls. Tavrel picks the plug-in by the feed's address and hands
  * the plug-in's result back to the host unchanged. The two login calls get the
  * record only, not the address.
- * Thread (each routed call): any host thread; several at once, on the same
- * plug-in too: guard shared state of your own. */
+ * [concurrent], each of them */
 typedef TavrelResult(TAVREL_CALL *TavrelGetLoginInfoFn)(LoginInfo *login);
 typedef TavrelResult(TAVREL_CALL *TavrelSetLoginInfoFn)(const LoginInfo *login);
 typedef TavrelResult(TAVREL_CALL *TavrelSetRSSFeedInfoFn)(
