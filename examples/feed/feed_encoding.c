@@ -74,9 +74,9 @@ static int declared_encoding(const char *bytes, size_t length, char *name,
   return 0;
 }
 
-TavrelResult feed_detect_encoding(const char *bytes, size_t length,
-                                  FeedEncoding *encoding, size_t *bom_length,
-                                  FeedStatus *status) {
+static TavrelResult detect_encoding(const char *bytes, size_t length,
+                                    FeedEncoding *encoding, size_t *bom_length,
+                                    FeedStatus *status) {
   const unsigned char *b = (const unsigned char *)bytes;
   char name[64];
   *bom_length = 0;
@@ -109,7 +109,7 @@ TavrelResult feed_detect_encoding(const char *bytes, size_t length,
   return feed_succeed(status);
 }
 
-int feed_looks_like_html(const char *bytes, size_t length) {
+static int looks_like_html(const char *bytes, size_t length) {
   static const char *const openings[] = {"<!doctype html", "<html"};
   size_t at = 0, i, j;
   if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
@@ -130,4 +130,17 @@ int feed_looks_like_html(const char *bytes, size_t length) {
       return 1;
   }
   return 0;
+}
+
+TavrelResult feed_check_opening(const char *bytes, size_t length,
+                                FeedEncoding *encoding, size_t *bom_length,
+                                FeedStatus *status) {
+  if (detect_encoding(bytes, length, encoding, bom_length, status) != S_OK)
+    return status->result;
+  /* A page in UTF-16 is rare enough to be left to the root element check. */
+  if (*encoding != FEED_UTF16LE && *encoding != FEED_UTF16BE &&
+      looks_like_html(bytes, length))
+    return feed_fail(status, FEED_E_NOT_A_FEED,
+                     "not a feed: the server sent an HTML page");
+  return S_OK;
 }

@@ -21,16 +21,14 @@ typedef enum FeedEncoding {
  * aliases); 0 when the plug-in does not read it. */
 int feed_encoding_named(const char *name, FeedEncoding *encoding);
 
-/* Sets *encoding and *bom_length (the byte order mark's bytes, to skip).
- * Fails with FEED_E_ENCODING, naming the encoding, when the declaration names
- * one the plug-in does not read. */
-TavrelResult feed_detect_encoding(const char *bytes, size_t length,
-                                  FeedEncoding *encoding, size_t *bom_length,
-                                  FeedStatus *status);
-
-/* Whether a document in an ASCII-compatible encoding opens as an HTML page
+/* What every parser checks first. Sets *encoding and *bom_length (the byte
+ * order mark's bytes, to skip); fails with FEED_E_ENCODING, naming the
+ * encoding, when the declaration names one the plug-in does not read, and
+ * with FEED_E_NOT_A_FEED when the document opens as an HTML page
  * ("<!DOCTYPE html" or "<html", any case, after white space). */
-int feed_looks_like_html(const char *bytes, size_t length);
+TavrelResult feed_check_opening(const char *bytes, size_t length,
+                                FeedEncoding *encoding, size_t *bom_length,
+                                FeedStatus *status);
 
 /* The code points of windows-1252's bytes 0x80 to 0x9F; the five bytes it
  * leaves undefined map to the C1 controls of the same value. */

@@ -78,13 +78,8 @@ TavrelResult feed_parse(const char *bytes, size_t length, FeedItemSink sink,
   FeedReader reader;
   XML_Parser parser;
   TavrelResult result;
-  if (feed_detect_encoding(bytes, length, &encoding, &bom_length, status) !=
-      S_OK)
+  if (feed_check_opening(bytes, length, &encoding, &bom_length, status) != S_OK)
     return status->result;
-  if (encoding != FEED_UTF16LE && encoding != FEED_UTF16BE &&
-      feed_looks_like_html(bytes, length))
-    return feed_fail(status, FEED_E_NOT_A_FEED,
-                     "not a feed: the server sent an HTML page");
   parser = XML_ParserCreateNS(NULL, NAMESPACE_SEPARATOR);
   if (!parser)
     return feed_fail(status, FEED_E_SYSTEM, "out of memory reading the feed");

@@ -354,13 +354,8 @@ TavrelResult feed_parse(const char *bytes, size_t length, FeedItemSink sink,
   size_t bom_length, units;
   FeedReader reader;
   wchar_t *text;
-  if (feed_detect_encoding(bytes, length, &encoding, &bom_length, status) !=
-      S_OK)
+  if (feed_check_opening(bytes, length, &encoding, &bom_length, status) != S_OK)
     return status->result;
-  if (encoding != FEED_UTF16LE && encoding != FEED_UTF16BE &&
-      feed_looks_like_html(bytes, length))
-    return feed_fail(status, FEED_E_NOT_A_FEED,
-                     "not a feed: the server sent an HTML page");
   text = to_utf16(bytes + bom_length, length - bom_length, encoding, &units,
                   status);
   if (!text)

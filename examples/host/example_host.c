@@ -14,38 +14,25 @@
 
 #include "Tavrel.h"
 #include "example_types.h"
+#include "result_names.h"
 
 #if defined(_WIN32)
 #include <commctrl.h>
 #endif
 
+/* The code's name, or the code in hex when it is a plug-in's own. */
 static const char *result_name(TavrelResult result) {
   static char hex[16];
-  switch (result) {
-  case S_OK:
-    return "S_OK";
-  case S_PLUGIN_NONE:
-    return "S_PLUGIN_NONE";
-  case E_FAIL:
-    return "E_FAIL";
-  case E_POINTER:
-    return "E_POINTER";
-  case E_PLUGIN_NOTIMPL:
-    return "E_PLUGIN_NOTIMPL";
-  case E_PLUGIN_NOTFOUND:
-    return "E_PLUGIN_NOTFOUND";
-  default:
-    snprintf(hex, sizeof hex, "0x%08lx", (unsigned long)(uint32_t)result);
-    return hex;
-  }
+  if (tavrel_result_name(result))
+    return tavrel_result_name(result);
+  snprintf(hex, sizeof hex, "0x%08lx", (unsigned long)(uint32_t)result);
+  return hex;
 }
 
 /* What a routed call's result means to the host. */
 static const char *routed_meaning(TavrelResult result) {
-  if (result == E_PLUGIN_NOTFOUND)
-    return "no plug-in claims this address";
-  if (result == E_PLUGIN_NOTIMPL)
-    return "the plug-in that claims it lacks this entry point";
+  if (tavrel_routing_words(result))
+    return tavrel_routing_words(result);
   return result < 0 ? "the plug-in reports a failure" : "done by the plug-in";
 }
 

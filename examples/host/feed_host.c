@@ -26,6 +26,7 @@
 #include "Tavrel.h"
 #include "example_types.h"
 #include "host_queue.h"
+#include "result_names.h"
 #include "subscriptions.h"
 
 #if defined(_WIN32)
@@ -35,26 +36,6 @@
 #endif
 
 static int json;
-
-static const char *tavrel_result_name(TavrelResult result) {
-  switch (result) {
-  case S_OK:
-    return "S_OK";
-  case S_PLUGIN_NONE:
-    return "S_PLUGIN_NONE";
-  case E_FAIL:
-    return "E_FAIL";
-  case E_POINTER:
-    return "E_POINTER";
-  case E_ILLEGAL_METHOD_CALL:
-    return "E_ILLEGAL_METHOD_CALL";
-  case E_PLUGIN_NOTIMPL:
-    return "E_PLUGIN_NOTIMPL";
-  case E_PLUGIN_NOTFOUND:
-    return "E_PLUGIN_NOTFOUND";
-  }
-  return NULL;
-}
 
 /* The names of the feed plug-in's codes (example_types.h). */
 static const char *feed_result_name(TavrelResult result) {
@@ -87,15 +68,6 @@ static const char *hex(TavrelResult result) {
   static char text[16];
   snprintf(text, sizeof text, "0x%08lX", (unsigned long)(uint32_t)result);
   return text;
-}
-
-/* Words for Tavrel's own failures, which come with no text. */
-static const char *tavrel_failure_text(TavrelResult result) {
-  if (result == E_PLUGIN_NOTFOUND)
-    return "no plug-in claims this address";
-  if (result == E_PLUGIN_NOTIMPL)
-    return "the plug-in that claims this address does not read feeds";
-  return "";
 }
 
 static void json_string(const char *text) {
@@ -171,9 +143,11 @@ static void gather(const char *url, unsigned long milliseconds,
 static void print_answer(const char *key, const char *url, const char *title,
                          const Answer *answer) {
   const char *name = feed_result_name(answer->result);
-  const char *text = answer->text && *answer->text
-                         ? answer->text
-                         : tavrel_failure_text(answer->result);
+  /* Tavrel's own failures come with no text. */
+  const char *text = answer->text && *answer->text ? answer->text
+                     : tavrel_routing_words(answer->result)
+                         ? tavrel_routing_words(answer->result)
+                         : "";
   const HostEvent *item;
   if (json) {
     printf("{\"%s\": ", key);
