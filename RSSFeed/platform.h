@@ -78,12 +78,17 @@ Proc find_symbol(LibraryHandle library, const char *name);
 // Releases one load of the library, running its clean-up code on the last.
 void unload_library(LibraryHandle library);
 
-// What ended a guarded run early: a C++ exception, or a fault with its
-// signal number (POSIX) or its exception code (Windows, where any value, 0
-// included, may be raised).
+// The longest text of a C++ exception that the platform layer keeps, its NUL
+// included.
+constexpr std::size_t kWhatCapacity = 256;
+
+// What ended a guarded run early: a C++ exception, with its what() text where
+// it has one, or a fault with its signal number (POSIX) or its exception
+// code (Windows, where any value, 0 included, may be raised).
 struct Interruption {
   enum Kind { cxx_exception, fault } kind = cxx_exception;
   unsigned long code = 0;
+  std::string what;
 };
 
 // Runs body(context) and returns true when it returns normally. Returns false
@@ -103,6 +108,14 @@ unsigned thread_mark();
 // of it: a C++ exception, and on Windows a structured exception that a
 // handler further out takes, however the frames in between unwind.
 void run_marked(unsigned value, void (*body)(void *), void *context);
+
+// Runs body(context), which enters plug-in code. On 64-bit Windows a C++
+// exception that leaves it goes on, once body's frames have unwound, as the
+// structured exception TAVREL_CXX_EXCEPTION, whose one argument points to
+// its what() text (kept in this frame, for the handlers' filters to read):
+// any host can take that one (see win/guard_x64.cpp). Elsewhere a plain
+// call.
+void run_plugin_code(void (*body)(void *), void *context);
 
 } // namespace tavrel::platform
 

@@ -23,25 +23,27 @@ inline Activity current_activity() {
   return static_cast<Activity>(platform::thread_mark());
 }
 
-// Runs call() (which enters plug-in code) with the thread marked, and
-// returns what it returns.
+// Calls the callable that erased points to.
+template <typename Callable> void call_erased(void *erased) {
+  (*static_cast<Callable *>(erased))();
+}
+
+// Runs call() (which enters plug-in code) with the thread marked, as the
+// platform makes calls into plug-in code, and returns what it returns.
 template <typename Call> auto call_plugin(Activity activity, Call &&call) {
   const unsigned mark = std::max<unsigned>(activity, current_activity());
+  auto marked = [mark](auto &run) {
+    using Run = std::remove_reference_t<decltype(run)>;
+    auto enter = [&run] { platform::run_plugin_code(call_erased<Run>, &run); };
+    platform::run_marked(mark, call_erased<decltype(enter)>, &enter);
+  };
   using Result = decltype(call());
   if constexpr (std::is_void_v<Result>) {
-    platform::run_marked(
-        mark,
-        [](void *erased) {
-          (*static_cast<std::remove_reference_t<Call> *>(erased))();
-        },
-        &call);
+    marked(call);
   } else {
     Result result{};
     auto keep_result = [&] { result = call(); };
-    platform::run_marked(
-        mark,
-        [](void *erased) { (*static_cast<decltype(keep_result) *>(erased))(); },
-        &keep_result);
+    marked(keep_result);
     return result;
   }
 }

@@ -157,6 +157,7 @@ struct GuardedRun {
   void *context;
   GuardFrame frame;
   bool completed;
+  Interruption *interruption;
 };
 
 // Runs inside a mark of the thread's own value, which puts the value back
@@ -168,7 +169,7 @@ void run_jumpable(void *run_) {
     return;
   }
   active = &run.frame;
-  run.completed = run_catching(run.body, run.context);
+  run.completed = run_catching(run.body, run.context, *run.interruption);
 }
 
 } // namespace
@@ -186,6 +187,7 @@ bool run_guarded(void (*body)(void *), void *context,
   run.frame.mark_at_entry = thread_mark();
   run.frame.signal = 0;
   run.frame.outer = active;
+  run.interruption = &interruption;
   install_handlers();
   GuardScope scope{run.frame};
   run_marked(thread_mark(), run_jumpable, &run);
@@ -195,5 +197,8 @@ bool run_guarded(void (*body)(void *), void *context,
   }
   return run.completed;
 }
+
+// A plug-in's C++ exception reaches the host as itself.
+void run_plugin_code(void (*body)(void *), void *context) { body(context); }
 
 } // namespace tavrel::platform

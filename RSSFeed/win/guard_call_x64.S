@@ -3,14 +3,14 @@
 # than a chain of frames on the stack.
 #
 # int tavrel_guarded_call(void (*body)(void *), void *context,
-#                         unsigned long *code)
+#                         ExceptionReport *report)
 #
-# Keeps code at -8 from the frame pointer, calls body(context) and returns 1.
-# The frame's language handler, tavrel_guard_handler, takes any exception
-# that nothing inside handled: it stores the exception's code through code
-# and unwinds back here with RtlUnwindEx, at tavrel_guard_resume, with 0 as
-# the value to return. So a completed call is told apart from any code,
-# 0 included.
+# Keeps report at -8 from the frame pointer, calls body(context) and returns
+# 1. The frame's language handler, tavrel_guard_handler, takes any exception
+# that nothing inside handled: it describes the exception in *report and
+# unwinds back here with RtlUnwindEx, at tavrel_guard_resume, with 0 as the
+# value to return. So a completed call is told apart from any exception
+# code, 0 included.
 #include "frame_x64.inc"
         .globl  tavrel_guard_resume
         frame_begin tavrel_guarded_call, tavrel_guard_handler, @except, 48

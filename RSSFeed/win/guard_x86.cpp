@@ -28,8 +28,8 @@ namespace {
 struct GuardFrame {
   // The registration record the handler receives as its establisher frame.
   EXCEPTION_REGISTRATION_RECORD registration;
-  void *resume[5]; // __builtin_setjmp buffer
-  DWORD code;      // the exception that ended the scan
+  void *resume[5];        // __builtin_setjmp buffer
+  ExceptionReport report; // the exception that ended the scan
 };
 
 EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
@@ -37,7 +37,7 @@ EXCEPTION_DISPOSITION NTAPI end_scan(EXCEPTION_RECORD *exception,
   if (unwinding(exception))
     return ExceptionContinueSearch;
   auto *frame = static_cast<GuardFrame *>(establisher);
-  frame->code = exception->ExceptionCode;
+  frame->report.take(exception);
   // Lets the handlers registered inside the scan clean up and drops them, so
   // that the chain's head is this guard's record again.
   RtlUnwind(establisher, nullptr, exception, nullptr);
@@ -50,16 +50,21 @@ bool run_guarded(void (*body)(void *), void *context,
                  Interruption &interruption) {
   GuardFrame frame;
   if (__builtin_setjmp(frame.resume)) {
+    // The handler filled the report behind the compiler's back: read it
+    // from memory, not from what the compiler kept of it before the jump.
+    asm volatile("" : : "r"(&frame) : "memory");
     seh::pop(frame.registration);
-    interruption.kind = Interruption::fault;
-    interruption.code = frame.code;
-    recover_from(frame.code);
+    frame.report.tell(interruption);
     return false;
   }
   seh::push(frame.registration, end_scan);
-  bool completed = run_catching(body, context);
+  bool completed = run_catching(body, context, interruption);
   seh::pop(frame.registration);
   return completed;
 }
+
+// A C++ exception cannot leave a 32-bit MinGW module's run-time: a kit
+// plug-in's terminate handler raises TAVREL_CXX_EXCEPTION in its place.
+void run_plugin_code(void (*body)(void *), void *context) { body(context); }
 
 } // namespace tavrel::platform

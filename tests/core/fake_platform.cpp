@@ -240,6 +240,8 @@ void unload_library(LibraryHandle library) {
   the_world.events.push_back("unload " + the_world.plugins[slot].name);
 }
 
+void run_plugin_code(void (*body)(void *), void *context) { body(context); }
+
 bool run_guarded(void (*body)(void *), void *context, Interruption &) {
   try {
     body(context);

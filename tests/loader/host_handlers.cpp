@@ -1,8 +1,16 @@
 #include "host_handlers.h"
 
+#include "win/structured_exceptions.h"
+
+namespace {
+// What the last exception taken said.
+tavrel::platform::ExceptionReport taken;
+} // namespace
+
+const char *host_handlers::what() { return taken.what; }
+
 #if defined(__i386__)
 #include "win/seh.h"
-#include "win/structured_exceptions.h"
 
 namespace seh = tavrel::platform::seh;
 
@@ -22,6 +30,7 @@ EXCEPTION_DISPOSITION NTAPI take(EXCEPTION_RECORD *exception, void *establisher,
       (frame->only && exception->ExceptionCode != frame->only))
     return ExceptionContinueSearch;
   frame->code = exception->ExceptionCode;
+  taken.take(exception);
   RtlUnwind(establisher, nullptr, exception, nullptr);
   __builtin_longjmp(frame->resume, 1);
 }
@@ -52,10 +61,10 @@ void host_catch_resume();
 EXCEPTION_DISPOSITION host_catch_handler(EXCEPTION_RECORD *exception,
                                          void *establisher, CONTEXT *context,
                                          DISPATCHER_CONTEXT *dispatch) {
-  if (exception->ExceptionFlags &
-          (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND) ||
+  if (tavrel::platform::unwinding(exception) ||
       (only_code && exception->ExceptionCode != only_code))
     return ExceptionContinueSearch;
+  taken.take(exception);
   RtlUnwindEx(establisher, reinterpret_cast<void *>(host_catch_resume),
               exception,
               reinterpret_cast<void *>(

@@ -495,34 +495,95 @@ TEST_F(LifecycleTest, ATeardownEndedByAStopPluginGoesOnAtTheNextCall) {
   EXPECT_EQ(StartTavrel(), S_PLUGIN_NONE);
 }
 
-#if defined(_WIN32)
-// What a host sees of a C++ exception out of a kit plug-in's ReFresh. A
-// host with no C++ catch for it gets the kit's structured exception; on
-// 64-bit Windows only after the C++ run-time's own exception (0x20474343)
-// found no handler and the run-time called std::terminate, where the kit
-// raises its exception. The catching runs on a thread of its own, outside
-// the test framework's catch blocks.
-TEST_F(LifecycleTest, AKitPluginsCxxExceptionReachesTheHost) {
-  install("kit_refresh_thrower", "1_kit_refresh_thrower");
+#if !defined(_WIN32)
+// On Linux a plug-in's C++ exception reaches the host as itself, out of a
+// routed call and out of a broadcast, its frames cleaned up once.
+TEST_F(LifecycleTest, APluginsCxxExceptionReachesTheHostAsItself) {
+  install("call_thrower", "1_call_thrower");
   ASSERT_EQ(InitializeTavrel(), S_OK);
   take_log();
-  DWORD code = 0;
-  std::thread([&] {
-    code = host_handlers::catching([] { ReFresh("kit_refresh_thrower"); },
-                                   TAVREL_CXX_EXCEPTION);
-  }).join();
-  EXPECT_EQ(code, TAVREL_CXX_EXCEPTION);
-  Strings expected = {"kit_refresh_thrower.ReFresh(kit_refresh_thrower)"};
-#if !defined(__i386__)
-  // On 64-bit Windows a C++ host's catch takes it as the exception it is.
-  EXPECT_THROW(ReFresh("kit_refresh_thrower"), std::runtime_error);
-  expected.push_back(expected.front());
-#endif
+  EXPECT_THROW(ReFresh("call_thrower"), std::runtime_error);
+  EXPECT_THROW(StartTavrel(), std::runtime_error);
+  EXPECT_EQ(
+      take_log(),
+      (Strings{"call_thrower.ReFresh(call_thrower)", "call_thrower cleaned up",
+               "call_thrower.LoadConfigInfo()", "call_thrower cleaned up"}));
   EXPECT_EQ(UninitializeTavrel(), S_OK) << "no call is still marked";
-  expected.insert(expected.end(), {"kit_refresh_thrower.StopPlugin()",
-                                   "kit_refresh_thrower unloaded"});
-  EXPECT_EQ(take_log(), expected);
 }
+#endif
+
+#if defined(_WIN32)
+// What a host sees of a C++ exception out of a plug-in's routed call and out
+// of a broadcast: the structured exception TAVREL_CXX_EXCEPTION with the
+// what() text, whether the host's handler takes that code only or every
+// code; afterwards every call works. On 64-bit Windows the library makes it
+// of any MinGW plug-in's exception once the plug-in's frames have unwound,
+// running their clean-ups once; on 32-bit Windows a kit plug-in's terminate
+// handler raises it, and no clean-up runs. The catching runs on a thread of
+// its own, outside the test framework's catch blocks.
+class CxxExceptionTest : public PluginFolderTest,
+                         public ::testing::WithParamInterface<const char *> {
+protected:
+  static inline const char *address;
+
+  struct Caught {
+    DWORD code;
+    std::string what;
+  };
+
+  static Caught catching(void (*call)(), DWORD only) {
+    Caught caught{};
+    std::thread([&] {
+      caught.code = host_handlers::catching(call, only);
+      caught.what = host_handlers::what();
+    }).join();
+    return caught;
+  }
+};
+
+TEST_P(CxxExceptionTest, ReachesEveryHostAsTavrelsStructuredException) {
+  const std::string thrower = GetParam();
+  address = GetParam();
+  install(thrower, "1_" + thrower);
+  install("alpha", "2_alpha");
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  take_log();
+#if defined(__i386__)
+  const Strings cleanup;
+#else
+  const Strings cleanup = {thrower + " cleaned up"};
+#endif
+  for (DWORD only : {DWORD{TAVREL_CXX_EXCEPTION}, DWORD{0}}) {
+    SCOPED_TRACE(only ? "a filter for TAVREL_CXX_EXCEPTION" : "any code");
+    const Caught routed = catching([] { ReFresh(address); }, only);
+    EXPECT_EQ(routed.code, TAVREL_CXX_EXCEPTION);
+    EXPECT_EQ(routed.what, "ReFresh failed");
+    Strings expected = {thrower + ".ReFresh(" + thrower + ")"};
+    expected.insert(expected.end(), cleanup.begin(), cleanup.end());
+    EXPECT_EQ(take_log(), expected);
+
+    const Caught broadcast = catching([] { StartTavrel(); }, only);
+    EXPECT_EQ(broadcast.code, TAVREL_CXX_EXCEPTION);
+    EXPECT_EQ(broadcast.what, "LoadConfigInfo failed");
+    expected = {thrower + ".LoadConfigInfo()"};
+    expected.insert(expected.end(), cleanup.begin(), cleanup.end());
+    EXPECT_EQ(take_log(), expected);
+  }
+  EXPECT_EQ(ReFresh("blog"), 0x10A) << "the host and the library live on";
+  EXPECT_EQ(UninitializeTavrel(), S_OK) << "no call is still marked";
+  EXPECT_EQ(InitializeTavrel(), S_OK) << "a new scan works";
+  EXPECT_EQ(ReFresh("blog"), 0x10A);
+}
+
+#if defined(__i386__)
+// Without the kit, a 32-bit plug-in's C++ exception ends the host through
+// std::terminate: no test process survives it.
+INSTANTIATE_TEST_SUITE_P(Windows, CxxExceptionTest,
+                         ::testing::Values("kit_call_thrower"));
+#else
+INSTANTIATE_TEST_SUITE_P(Windows64, CxxExceptionTest,
+                         ::testing::Values("kit_call_thrower", "call_thrower"));
+#endif
 
 // A host whose vectored handler resumes the exception: StopPlugin returns,
 // and the teardown ends as usual, with the thread marked as before.

@@ -8,10 +8,8 @@ std::string describe(const tavrel::platform::LoadError &error) {
   return error.text ? error.text : "unknown dlopen failure";
 }
 
-std::string describe(const tavrel::platform::Interruption &interruption) {
-  if (interruption.kind == tavrel::platform::Interruption::cxx_exception)
-    return "a C++ exception";
-  const int signal = static_cast<int>(interruption.code);
+std::string describe_fault(unsigned long code) {
+  const int signal = static_cast<int>(code);
   const char *abbreviation = sigabbrev_np(signal);
   const char *description = sigdescr_np(signal);
   return "signal " + std::to_string(signal) + " (SIG" +

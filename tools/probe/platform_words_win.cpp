@@ -23,11 +23,9 @@ std::string describe(const tavrel::platform::LoadError &error) {
   return message;
 }
 
-std::string describe(const tavrel::platform::Interruption &interruption) {
-  if (interruption.kind == tavrel::platform::Interruption::cxx_exception)
-    return "a C++ exception";
+std::string describe_fault(unsigned long code) {
   char text[32];
-  std::snprintf(text, sizeof text, "exception 0x%08lx", interruption.code);
+  std::snprintf(text, sizeof text, "exception 0x%08lx", code);
   return text;
 }
 
