@@ -3,20 +3,7 @@
  * result, E_PLUGIN_NOTFOUND and the identifier word, says so on standard
  * output and exits 0 when all hold. */
 #include "Tavrel.h"
-
-static void say(const char *text) {
-  DWORD length = 0, written;
-  while (text[length])
-    ++length;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, 0);
-}
-
-static unsigned check(int holds, const char *what) {
-  say(holds ? "ok: " : "FAILED: ");
-  say(what);
-  say("\n");
-  return holds ? 0u : 1u;
-}
+#include "say.h"
 
 void start(void) {
   unsigned failures = 0;
@@ -30,7 +17,5 @@ void start(void) {
   failures += check(UninitializeTavrel() == S_OK, "UninitializeTavrel");
   failures += check(ReFresh("https://feeds.msvc.example/") == E_PLUGIN_NOTFOUND,
                     "nothing routes after teardown");
-  if (!failures)
-    say("msvc host: every check passed\n");
-  ExitProcess(failures);
+  finish("msvc host", failures);
 }

@@ -17,4 +17,26 @@ __declspec(dllimport) BOOL WINAPI
               void *overlapped);
 __declspec(dllimport) void WINAPI ExitProcess(unsigned int code);
 
+/* Structured exceptions, as __except filters see them. */
+#if defined(_WIN64)
+typedef unsigned long long ULONG_PTR;
+#else
+typedef unsigned long ULONG_PTR;
+#endif
+typedef struct _EXCEPTION_RECORD {
+  DWORD ExceptionCode;
+  DWORD ExceptionFlags;
+  struct _EXCEPTION_RECORD *ExceptionRecord;
+  void *ExceptionAddress;
+  DWORD NumberParameters;
+  ULONG_PTR ExceptionInformation[15];
+} EXCEPTION_RECORD;
+typedef struct _EXCEPTION_POINTERS {
+  EXCEPTION_RECORD *ExceptionRecord;
+  void *ContextRecord;
+} EXCEPTION_POINTERS;
+#define GetExceptionInformation() ((EXCEPTION_POINTERS *)_exception_info())
+#define EXCEPTION_EXECUTE_HANDLER 1
+#define EXCEPTION_CONTINUE_SEARCH 0
+
 #endif
