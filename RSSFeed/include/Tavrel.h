@@ -139,8 +139,11 @@ typedef int32_t TavrelResult;
   ((((uint32_t)(result)) & 0x20000000UL) != 0)
 
 /* The structured exception (Windows) that a C++ exception leaving a plug-in
- * built by tavrel_add_plugin() becomes; its one argument points to the
- * exception's what() text. */
+ * becomes: on 64-bit Windows any MinGW plug-in's, once Tavrel let the
+ * plug-in's frames unwind; on 32-bit Windows one built by
+ * tavrel_add_plugin(). Raised noncontinuable; its one argument points to the
+ * exception's what() text, which lives until the exception unwinds the frame
+ * that holds it: read it in an __except filter. */
 #define TAVREL_CXX_EXCEPTION 0xE0435458UL
 
 /* Types that host and plug-ins share and Tavrel only passes on. Their layouts

@@ -71,22 +71,23 @@
  * of Tavrel's own codes and the system's. Make failures of the plug-in's own
  * with TAVREL_PLUGIN_FAILURE (Tavrel.h), in a facility of its own.
  *
- * Exceptions. On Linux a C++ exception that leaves an entry point unwinds into
- * Tavrel: out of GetPluginInfo it ends the scan with E_FAIL, out of any other
- * entry point it reaches the host. On Windows no C++ exception can cross from
- * a MinGW plug-in's run-time into another module: a plug-in built with C++
- * sources by tavrel_add_plugin() turns one into the structured exception
- * TAVREL_CXX_EXCEPTION (its one argument: the what() text), which ends a scan
- * with E_FAIL like a processor fault and which a host can handle around the
- * other calls. A plug-in built otherwise must let no C++ exception out of an
- * entry point: std::terminate would end the host process.
+ * Exceptions. A C++ exception that leaves GetPluginInfo ends the scan with
+ * E_FAIL; out of any other entry point it reaches the host: on Linux as
+ * itself; on Windows as the structured exception TAVREL_CXX_EXCEPTION (its
+ * one argument: the what() text). On 64-bit Windows Tavrel makes that of any
+ * MinGW plug-in's C++ exception, once the plug-in's frames have unwound; on
+ * 32-bit Windows no C++ exception can cross from a MinGW plug-in's run-time
+ * into another module, and only a plug-in built with C++ sources by
+ * tavrel_add_plugin() raises it, from a terminate handler (a plug-in built
+ * otherwise ends the host through std::terminate there).
  *
  * Crashes. A processor fault or stack overflow in GetPluginInfo ends the scan
  * with E_FAIL on both platforms (on Linux: SIGSEGV, SIGBUS, SIGFPE and SIGILL
  * raised on the scanning thread), and the plug-in stays loaded, never called
- * again. A crash in the library's own start-up or clean-up code (constructors,
- * destructors, DllMain), or in any other entry point, is not caught: it
- * reaches the host.
+ * again. A crash in any other entry point is not caught: it reaches the host.
+ * One in the library's own start-up code (constructors, DllMain) happens
+ * inside the system's loader and is not the scan's either: Windows' loader
+ * fails that load, on Linux it reaches the host.
  *
  * This header includes Tavrel.h for the result codes and the types host and
  * plug-ins share, without the host's exports; a translation unit includes

@@ -44,6 +44,19 @@ struct Search {
   std::string name;
 };
 
+namespace {
+
+bool is_folder(const char *path) {
+  std::wstring wide;
+  if (to_system_path(path, wide) != 0)
+    return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
 SearchStart open_search(const char *folder, Search *&found) {
   std::wstring pattern;
   if (to_system_path(std::string(folder) + '*' + kLibrarySuffix, pattern) != 0)
@@ -58,7 +71,10 @@ SearchStart open_search(const char *folder, Search *&found) {
     case ERROR_DIRECTORY:
       return SearchStart::nothing;
     default:
-      return SearchStart::failed;
+      // Systems differ in what they answer for a folder that is a file
+      // (Wine: ERROR_INVALID_NAME): whatever it was, only a search of a
+      // folder that is there has failed.
+      return is_folder(folder) ? SearchStart::failed : SearchStart::nothing;
     }
   }
   search->data_pending = true;

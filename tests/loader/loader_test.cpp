@@ -1,4 +1,5 @@
 // The real library over real fixture plug-ins in the WebPlugins folder.
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,12 +61,37 @@ using Strings = std::vector<std::string>;
 
 class ScanTest : public PluginFolderTest {};
 
-TEST_F(ScanTest, NoFolderOrAnEmptyFolderFindsNothing) {
-  remove_folder();
-  EXPECT_EQ(InitializeTavrel(), S_PLUGIN_NONE);
-  std::filesystem::create_directories(folder());
-  EXPECT_EQ(InitializeTavrel(), S_PLUGIN_NONE);
-  EXPECT_EQ(StartTavrel(), S_PLUGIN_NONE);
+// Every search that finds no folder to search, or nothing in it to load,
+// answers S_PLUGIN_NONE, on every platform.
+TEST_F(ScanTest, NoFolderOrNothingInItFindsNothing) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char *what;
+    void (*lay_out)();
+  } cases[] = {
+    {"no WebPlugins", [] {}},
+    {"an empty WebPlugins", [] { fs::create_directory(folder()); }},
+    {"a file named WebPlugins",
+     [] { std::ofstream(folder()) << "not a folder\n"; }},
+    {"only other names",
+     [] {
+       fs::create_directory(folder());
+       std::ofstream(folder() / "readme.txt") << "no plug-in\n";
+     }},
+#if !defined(_WIN32)
+    {"a link to nothing",
+     [] { fs::create_symlink(folder().parent_path() / "nowhere", folder()); }},
+#endif
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::remove_all(folder());
+    test.lay_out();
+    EXPECT_EQ(InitializeTavrel(), S_PLUGIN_NONE);
+    EXPECT_EQ(StartTavrel(), S_PLUGIN_NONE);
+  }
+  fs::remove_all(folder());
+  fs::create_directory(folder());
 }
 
 TEST_F(ScanTest, OnlyUnusableEntriesStillCompleteTheScan) {

@@ -65,6 +65,9 @@ Node near_misses(const Inventory &inventory) {
     names.insert(entry->path().filename().u8string());
   for (const FileReport &file : inventory.files)
     names.erase(file.name); // the search took it (Windows ignores case)
+  for (const FileReport &file : inventory.files)
+    for (const std::string &library : file.libraries)
+      names.erase(library); // a plug-in's own, with a name of its own
   Node misses = Node::list();
   for (const std::string &name : names) {
     const std::string why = near_miss(name);
@@ -110,6 +113,17 @@ std::string result_name(TavrelResult result) {
   return hex(static_cast<std::uint32_t>(result));
 }
 
+bool is_library_of_plugin(const Inventory &inventory,
+                          const std::string &name) {
+  for (const FileReport &file : inventory.files)
+    for (const std::string &library : file.libraries)
+      // The Windows loader matches names in any case.
+      if (library == name || (tavrel::platform::kPathSeparator == '\\' &&
+                              lower(library) == lower(name)))
+        return true;
+  return false;
+}
+
 std::string file_of(const Inventory &inventory,
                     const tavrel::PluginRecord *record) {
   const std::vector<FileReport> &files = inventory.files;
@@ -136,9 +150,12 @@ Outcome show_scan(const Inventory &inventory) {
                        .add("keys", Node::texts(file.keys()))
                        .add("key_list_terminated",
                             Node::boolean(file.key_list_terminated))
-                       .add("entry_points", Node::texts(file.entry_points)));
+                       .add("entry_points", Node::texts(file.entry_points))
+                       .add("libraries", Node::texts(file.libraries)));
       continue;
     }
+    if (file.fate == Fate::dependency)
+      continue; // listed with the plug-in that imports it
     // A directory and a plug-in's own refusal are no fault of the folder.
     troubled |= file.fate != Fate::directory && file.fate != Fate::rejected;
     skipped.push(Node::object()

@@ -37,6 +37,7 @@ enum class Fate {
   no_get_plugin_info,
   rejected,
   load_cut_short,
+  dependency, // no plug-in, but a library an accepted plug-in imports
 };
 
 // The name the output gives a fate: "accepted", "not_loaded", ...
@@ -59,6 +60,7 @@ struct FileReport {
   std::string key_list;
   bool key_list_terminated = true;
   std::vector<std::string> entry_points; // the ones it exports
+  std::vector<std::string> libraries; // accepted: the folder's files it imports
   const tavrel::PluginRecord *record = nullptr;
 
   // The keys as the library cuts them from key_list, repeats included.
@@ -85,6 +87,9 @@ Inventory take_inventory(const std::string &folder);
 // each step likewise, and reports it under name.
 FileReport load_one(const std::string &name, const std::string &path);
 
+// Whether name is a file a plug-in of the folder imports.
+bool is_library_of_plugin(const Inventory &inventory, const std::string &name);
+
 // The file a record was loaded from.
 std::string file_of(const Inventory &inventory,
                     const tavrel::PluginRecord *record);
@@ -93,6 +98,10 @@ std::string file_of(const Inventory &inventory,
 // the reason is its word size: "a 32-bit DLL; this host is 64-bit". Empty
 // otherwise.
 std::string word_size_mismatch(const std::string &path);
+
+// The libraries a plug-in file imports, by the names the loader looks for
+// (PE on Windows, ELF on Linux); empty for another kind of file.
+std::vector<std::string> imported_libraries(const std::string &path);
 
 // The entry points an ELF plug-in defines and still reaches through the
 // dynamic linker, where a host that links Tavrel binds them to Tavrel's

@@ -13,8 +13,9 @@ namespace probe {
 
 const char *fate_name(Fate fate) {
   static const char *const names[] = {
-      "accepted",   "directory",          "not_a_file", "path_too_long",
-      "not_loaded", "no_get_plugin_info", "rejected",   "load_cut_short"};
+      "accepted",   "directory",          "not_a_file",     "path_too_long",
+      "not_loaded", "no_get_plugin_info", "rejected",       "load_cut_short",
+      "dependency"};
   return names[static_cast<int>(fate)];
 }
 
@@ -107,6 +108,30 @@ private:
   Inventory &inventory_;
 };
 
+// Which files of the folder each accepted plug-in imports: those are its
+// own libraries, which the scan met too (on Windows they end in .dll) and
+// passed over, not failed plug-ins.
+void find_libraries(Inventory &inventory) {
+  for (FileReport &plugin : inventory.files) {
+    if (plugin.fate != Fate::accepted)
+      continue;
+    tell_parent("stage", "reading the imports of " + plugin.name +
+                             " (the probe's own check)");
+    for (const std::string &name :
+         imported_libraries(inventory.folder + plugin.name)) {
+      std::error_code error;
+      if (std::filesystem::exists(file_path(inventory.folder + name), error))
+        plugin.libraries.push_back(name);
+    }
+  }
+  for (FileReport &file : inventory.files) {
+    if (file.fate == Fate::no_get_plugin_info &&
+        is_library_of_plugin(inventory, file.name))
+      file.set_fate(Fate::dependency, "a library of a plug-in's own");
+  }
+  tell_parent("stage", "the scan");
+}
+
 } // namespace
 
 std::vector<std::string> FileReport::keys() const {
@@ -131,6 +156,7 @@ Inventory take_inventory(const std::string &folder) {
       tavrel::scan_folder(tavrel::global_registry(), path.c_str(), observer);
   if (inventory.folder.empty())
     inventory.folder = path;
+  find_libraries(inventory);
   return inventory;
 }
 
