@@ -1,7 +1,7 @@
 # Lays out the plug-in folders the probe tests scan, from the fixture
 # and example plug-ins. Run as: cmake -DBIN=<test bin dir> -DSUFFIX=.so|.dll
 # -DFAILING=<fixture that ends a scan> -DEXAMPLES=<built examples>
-# -P make_scenarios.cmake
+# -DPYTHON=<python3> -P make_scenarios.cmake
 # Writes the byte value at offset of file, in place.
 function(patch_byte file offset value)
   execute_process(COMMAND sh -c "printf '\\${value}' | dd of='${file}' bs=1 seek=${offset} conv=notrunc status=none"
@@ -95,6 +95,19 @@ endif()
 file(COPY_FILE ${BIN}/fixtures/${helper} ${BIN}/probe-dependency/${helper})
 lay_out(probe-empty)
 if(NOT SUFFIX STREQUAL ".dll")
+  # A loadable plug-in with 65,534 relocation sections each spanning the
+  # file, a sparse file of 3 GB, and a Windows DLL's headers named .so.
+  lay_out(probe-hostile)
+  set(hostile ${BIN}/probe-hostile)
+  execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/hostile_files.py
+                          sections ${BIN}/fixtures/alpha.so
+                          ${hostile}/many_sections.so
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND truncate -s 3G ${hostile}/sparse.so
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/hostile_files.py
+                          pe ${hostile}/windows.so
+                  COMMAND_ERROR_IS_FATAL ANY)
   lay_out(probe-fifo 1_alpha=alpha 2_fifo=fifo)
   lay_out(probe-selfcall 1_alpha=alpha 2_selfcall=selfcall_plain)
 endif()

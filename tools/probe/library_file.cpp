@@ -61,7 +61,7 @@ public:
   // The count bytes at offset; empty when they do not lie in the file.
   std::string bytes(std::uint64_t offset, std::uint64_t count) {
     std::string text;
-    if (offset > size_ || size_ - offset < count)
+    if (offset > size_ || size_ - offset < count || count > left_)
       return text;
     text.resize(count);
     if (!read(offset, text.data(), count))
