@@ -1,5 +1,6 @@
 // check FILE: one plug-in file against the contract, loaded through the
 // library as a scan loads each file, in the probe's child process.
+#include "child_process.h"
 #include "probe.h"
 
 namespace probe {
@@ -26,6 +27,7 @@ Outcome show_check(const FileReport &report) {
   } else {
     problems.push(report.detail);
   }
+  tell_parent("stage", "reading " + report.name + " (the probe's own check)");
   for (const std::string &problem : self_call_problems(report.name))
     problems.push(problem);
   const bool passed = problems.items().empty();

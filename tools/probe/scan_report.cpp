@@ -75,7 +75,10 @@ public:
     file.verdict = result.verdict;
     switch (result.outcome) {
     case tavrel::LoadOutcome::not_loaded:
+      tell_parent("stage",
+                  "reading " + file.name + " (the probe's own check)");
       file.load_error = word_size_mismatch(inventory_.folder + file.name);
+      tell_parent("stage", "the scan");
       if (file.load_error.empty())
         file.load_error = describe(result.error);
       return file.set_fate(Fate::not_loaded,
