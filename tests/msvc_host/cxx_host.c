@@ -75,12 +75,10 @@ void entry(void) {
         check(caught(refresh, throwers[i], every_code, "ReFresh failed"),
               "a routed call's C++ exception, filter for every code");
   }
-  failures +=
-      check(caught(start, "", ours_only, "LoadConfigInfo failed"),
-            "a broadcast's C++ exception, filter for ours");
-  failures +=
-      check(caught(start, "", every_code, "LoadConfigInfo failed"),
-            "a broadcast's C++ exception, filter for every code");
+  failures += check(caught(start, "", ours_only, "LoadConfigInfo failed"),
+                    "a broadcast's C++ exception, filter for ours");
+  failures += check(caught(start, "", every_code, "LoadConfigInfo failed"),
+                    "a broadcast's C++ exception, filter for every code");
   failures += check(ReFresh("blog") == 0x10A, "a later call works");
   failures += check(UninitializeTavrel() == S_OK, "teardown works");
   failures += check(InitializeTavrel() == S_OK, "a new scan works");

@@ -67,8 +67,7 @@ Outcome show_lint(const Inventory &inventory) {
       findings.push(finding(fate_name(file.fate), file.name, "", file.detail));
     if (file.fate != Fate::accepted)
       continue;
-    tell_parent("stage",
-                "reading " + file.name + " (the probe's own check)");
+    tell_parent("stage", "reading " + file.name + " (the probe's own check)");
     for (const std::string &problem :
          self_call_problems(inventory.folder + file.name))
       findings.push(finding("self_call", file.name, "", problem));

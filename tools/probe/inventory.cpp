@@ -113,8 +113,7 @@ std::string result_name(TavrelResult result) {
   return hex(static_cast<std::uint32_t>(result));
 }
 
-bool is_library_of_plugin(const Inventory &inventory,
-                          const std::string &name) {
+bool is_library_of_plugin(const Inventory &inventory, const std::string &name) {
   for (const FileReport &file : inventory.files)
     for (const std::string &library : file.libraries)
       // The Windows loader matches names in any case.

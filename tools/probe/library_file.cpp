@@ -72,8 +72,8 @@ public:
   // The NUL-terminated text at offset, of at most 4,096 bytes; empty when
   // there is none.
   std::string text(std::uint64_t offset) {
-    std::string text = bytes(offset, std::min<std::uint64_t>(
-                                         4096, size_ - std::min(size_, offset)));
+    std::string text = bytes(
+        offset, std::min<std::uint64_t>(4096, size_ - std::min(size_, offset)));
     const std::size_t end = text.find('\0');
     return end == std::string::npos ? std::string() : text.substr(0, end);
   }
@@ -221,10 +221,12 @@ std::vector<std::string> imports_of(LibraryFile &file) {
   if (!read_elf(file, elf))
     return names;
   for (const Elf64_Shdr &dynamic : elf.sections) {
-    if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= elf.sections.size())
+    if (dynamic.sh_type != SHT_DYNAMIC ||
+        dynamic.sh_link >= elf.sections.size())
       continue;
     const std::string entries = section_bytes(file, dynamic);
-    const std::string strings = section_bytes(file, elf.sections[dynamic.sh_link]);
+    const std::string strings =
+        section_bytes(file, elf.sections[dynamic.sh_link]);
     for (std::size_t at = 0; at + sizeof(Elf64_Dyn) <= entries.size();
          at += sizeof(Elf64_Dyn)) {
       Elf64_Dyn entry;

@@ -13,9 +13,9 @@ namespace probe {
 
 const char *fate_name(Fate fate) {
   static const char *const names[] = {
-      "accepted",   "directory",          "not_a_file",     "path_too_long",
-      "not_loaded", "no_get_plugin_info", "rejected",       "load_cut_short",
-      "dependency"};
+      "accepted",      "directory",      "not_a_file",
+      "path_too_long", "not_loaded",     "no_get_plugin_info",
+      "rejected",      "load_cut_short", "dependency"};
   return names[static_cast<int>(fate)];
 }
 
@@ -75,8 +75,7 @@ public:
     file.verdict = result.verdict;
     switch (result.outcome) {
     case tavrel::LoadOutcome::not_loaded:
-      tell_parent("stage",
-                  "reading " + file.name + " (the probe's own check)");
+      tell_parent("stage", "reading " + file.name + " (the probe's own check)");
       file.load_error = word_size_mismatch(inventory_.folder + file.name);
       tell_parent("stage", "the scan");
       if (file.load_error.empty())
