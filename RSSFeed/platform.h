@@ -103,6 +103,13 @@ bool run_guarded(void (*body)(void *), void *context,
 // One word of state per thread, 0 on every new thread.
 unsigned thread_mark();
 
+// Every export calls this first, with the position of its own frame: a host
+// that left a plug-in call with longjmp skipped the call's frames, and with
+// them the putting back of the thread's mark; marks set by calls below
+// position are such marks, and are forgotten. Where the platform's longjmp
+// unwinds, as on Windows, and puts marks back, it does nothing.
+void forget_marks_below(const void *position);
+
 // Runs body(context) with the thread's mark set to value, and puts back the
 // value it replaced when body returns, and also when an exception unwinds out
 // of it: a C++ exception, and on Windows a structured exception that a

@@ -15,6 +15,10 @@ namespace tavrel::platform {
 
 unsigned thread_mark() { return mark_slot::load(); }
 
+// The C run-time's longjmp unwinds the frames it skips, and theirs put the
+// mark back.
+void forget_marks_below(const void *) {}
+
 } // namespace tavrel::platform
 
 extern "C" {

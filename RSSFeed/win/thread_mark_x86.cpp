@@ -35,6 +35,10 @@ EXCEPTION_DISPOSITION NTAPI restore_on_unwind(EXCEPTION_RECORD *exception,
 
 unsigned thread_mark() { return mark_slot::load(); }
 
+// The C run-time's longjmp unwinds the frames it skips, and theirs put the
+// mark back.
+void forget_marks_below(const void *) {}
+
 void run_marked(unsigned value, void (*body)(void *), void *context) {
   MarkedFrame frame;
   frame.previous = thread_mark();

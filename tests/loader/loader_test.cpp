@@ -1,4 +1,5 @@
 // The real library over real fixture plug-ins in the WebPlugins folder.
+#include <csetjmp>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,8 +256,9 @@ TEST_P(FailingLoadTest, EndsTheScanButKeepsWhatWasLoaded) {
 // The test scans twice, so the overflow happens twice on the same thread.
 INSTANTIATE_TEST_SUITE_P(Windows, FailingLoadTest,
                          ::testing::Values("faulter", "divider", "trapper",
-                                           "raiser", "zero_raiser",
-                                           "overflower", "kit_thrower"));
+                                           "breakpointer", "raiser",
+                                           "zero_raiser", "overflower",
+                                           "kit_thrower"));
 #if !defined(__i386__)
 // The run-time's own exception, from a plug-in built without the kit.
 INSTANTIATE_TEST_SUITE_P(Windows64, FailingLoadTest,
@@ -265,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Windows64, FailingLoadTest,
 #else
 INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest,
                          ::testing::Values("thrower", "kit_thrower", "faulter",
-                                           "divider", "trapper", "buserror",
-                                           "overflower"));
+                                           "divider", "trapper", "breakpointer",
+                                           "buserror", "overflower"));
 #endif
 
 #if !defined(_WIN32)
@@ -354,7 +357,179 @@ TEST_F(HostHandlerTest, AnotherThreadsFaultDuringAScanReachesTheHost) {
   EXPECT_EQ(faults_seen, 1);
   EXPECT_EQ(ReFresh("hooked"), 0);
 }
+
+// Each of the following hosts runs in a child process: what the kernel does
+// with a fault may end it.
+using ::testing::ExitedWithCode;
+using ::testing::KilledBySignal;
+
+// A host handler that reports a fault once (SA_RESETHAND) and lets the fault,
+// happening again, end the host with its default action: as without a
+// scan, also for a fault in a plug-in's constructor, which the guard passes
+// on from inside the loader.
+TEST_F(ScanTest, AOneShotHandlerReportsAFaultInsideTheLoaderOnce) {
+  install("crasher", "1_crasher");
+  EXPECT_EXIT(
+      {
+        struct sigaction once {};
+        once.sa_handler = [](int) {
+          static int calls;
+          const char text[] = "reported\n";
+          if (write(2, text, sizeof text - 1) < 0 || ++calls > 1)
+            _exit(3);
+        };
+        once.sa_flags = SA_RESETHAND;
+        sigemptyset(&once.sa_mask);
+        sigaction(SIGSEGV, &once, nullptr);
+        InitializeTavrel();
+        std::_Exit(42);
+      },
+      KilledBySignal(SIGSEGV), "^reported\n$");
+}
+
+// A host that recovers from its own faults with a handler that jumps back
+// (SA_NODEFER), as language run-times do: a thread of its faults three times
+// while a plug-in's GetPluginInfo waits for it, and recovers each time.
+namespace recovering {
+thread_local std::jmp_buf *recovery;
+std::atomic<int> recovered;
+void *page;
+// No local changes between the setjmp and the jump: its value would be
+// indeterminate after it.
+void fault_three_times() {
+  while (recovered < 3) {
+    std::jmp_buf here;
+    recovery = &here;
+    if (setjmp(here) == 0)
+      static_cast<volatile char *>(page)[0];
+    else
+      ++recovered;
+  }
+}
+} // namespace recovering
+
+TEST_F(ScanTest, AHostThatJumpsBackFromItsFaultsRecoversDuringAScan) {
+  install("hooked", "1_hooked");
+  EXPECT_EXIT(
+      {
+        recovering::page =
+            mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        struct sigaction host {};
+        host.sa_sigaction = [](int, siginfo_t *, void *) {
+          std::longjmp(*recovering::recovery, 1);
+        };
+        host.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&host.sa_mask);
+        sigaction(SIGSEGV, &host, nullptr);
+        fixture_set_hook(
+            [] { std::thread(recovering::fault_three_times).join(); });
+        const TavrelResult result = InitializeTavrel();
+        std::_Exit(result == S_OK && recovering::recovered == 3 ? 0 : 1);
+      },
+      ExitedWithCode(0), "");
+}
+
+// A fault signal that another process sends is no plug-in's crash: it goes to
+// the host's disposition, ignored or handled, and the scan goes on.
+namespace sent {
+std::atomic<int> handled;
+std::atomic<int> code;
+void from_another_process() {
+  const pid_t target = getpid();
+  const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+  const pid_t child = fork();
+  if (child == 0) {
+    syscall(SYS_tgkill, target, thread, SIGSEGV);
+    _exit(0);
+  }
+  // The signal arrives, at the latest, as the wait returns.
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+} // namespace sent
+
+TEST_F(ScanTest, ASignalAProcessSendsGoesToTheHostAndTheScanGoesOn) {
+  install("hooked", "1_hooked");
+  install("alpha", "2_alpha");
+  struct sigaction before {};
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  struct sigaction handler {};
+  handler.sa_sigaction = [](int, siginfo_t *info, void *) {
+    ++sent::handled;
+    sent::code = info->si_code;
+  };
+  handler.sa_flags = SA_SIGINFO;
+  for (const struct sigaction *host : {&ignored, &handler}) {
+    SCOPED_TRACE(host == &ignored ? "ignored" : "handled");
+    sent::handled = 0;
+    ASSERT_EQ(sigaction(SIGSEGV, host, &before), 0);
+    fixture_set_hook(sent::from_another_process);
+    EXPECT_EQ(InitializeTavrel(), S_OK);
+    fixture_set_hook(nullptr);
+    sigaction(SIGSEGV, &before, nullptr);
+    EXPECT_EQ(ReFresh("blog"), 0x10A) << "the plug-ins after it loaded";
+    if (host == &handler) {
+      EXPECT_EQ(sent::handled, 1);
+      EXPECT_EQ(sent::code, SI_TKILL);
+    }
+    EXPECT_EQ(UninitializeTavrel(), S_OK);
+  }
+}
+
+// A host thread that blocks the fault signals still has a plug-in's fault
+// end the scan with E_FAIL, and keeps its mask.
+TEST_F(ScanTest, AFaultSignalTheThreadBlocksStillEndsTheScan) {
+  install("faulter", "1_faulter");
+  EXPECT_EXIT(
+      {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGSEGV);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        const TavrelResult result = InitializeTavrel();
+        sigset_t after;
+        pthread_sigmask(SIG_BLOCK, nullptr, &after);
+        std::_Exit(result != E_FAIL ? 1 : sigismember(&after, SIGSEGV) ? 0 : 2);
+      },
+      ExitedWithCode(0), "");
+}
 #endif
+
+// A host with longjmp error handling (as C libraries have, Lua's and
+// libpng's) leaves a plug-in call by jumping back over it, out of a routed
+// call or out of StopPlugin: the thread is the host's again, and may tear
+// down and scan as after any call.
+namespace jumping {
+std::jmp_buf host_state;
+void jump_back() { std::longjmp(host_state, 1); }
+// Whether call() ended with the plug-in's hook jumping back here.
+bool jumped_out_of(void (*call)()) {
+  if (setjmp(host_state))
+    return true;
+  call();
+  return false;
+}
+} // namespace jumping
+
+class JumpingHostTest : public PluginFolderTest {};
+
+TEST_F(JumpingHostTest, MayTearDownAndScanAfterJumpingOutOfAPluginCall) {
+  install("jumper", "1_jumper");
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  fixture_set_hook(jumping::jump_back);
+  EXPECT_TRUE(jumping::jumped_out_of([] { ReFresh("jumper"); }));
+  fixture_set_hook(nullptr);
+  EXPECT_EQ(UninitializeTavrel(), S_OK);
+  ASSERT_EQ(InitializeTavrel(), S_OK);
+  fixture_set_hook(jumping::jump_back);
+  EXPECT_TRUE(jumping::jumped_out_of([] { UninitializeTavrel(); }));
+  fixture_set_hook(nullptr);
+  EXPECT_EQ(InitializeTavrel(), S_OK)
+      << "a scan after a jump out of StopPlugin";
+  EXPECT_EQ(ReFresh("jumper"), 0);
+  EXPECT_EQ(UninitializeTavrel(), S_OK);
+}
 
 // A fault in a plug-in's constructors happens inside the system's loader,
 // which holds its lock there, so the guard leaves it alone. On Windows the
