@@ -176,8 +176,9 @@ typedef struct TavrelPropSheetPage *HPROPSHEETPAGE;
  * platforms processor faults and stack overflows; on Windows structured
  * exceptions); plug-ins accepted before that stay registered. On Linux the
  * guard's signal handlers are in place only while the scan runs; the host's
- * own dispositions and alternate signal stack are put back afterwards, and
- * faults on other threads reach the host's handlers.
+ * own dispositions, mask and alternate signal stack are put back afterwards,
+ * and any fault signal the guard does not take (on another thread, sent by a
+ * process) reaches the host's disposition as the kernel would deliver it.
  * A plug-in may call it from its broadcast and routed entry points: the scan
  * appends to the plug-ins already loaded. Called from inside a scan or a
  * teardown (GetPluginInfo, StopPlugin, a library's start-up or clean-up code)

@@ -82,12 +82,12 @@
  * otherwise ends the host through std::terminate there).
  *
  * Crashes. A processor fault or stack overflow in GetPluginInfo ends the scan
- * with E_FAIL on both platforms (on Linux: SIGSEGV, SIGBUS, SIGFPE and SIGILL
- * raised on the scanning thread), and the plug-in stays loaded, never called
- * again. A crash in any other entry point is not caught: it reaches the host.
- * One in the library's own start-up code (constructors, DllMain) happens
- * inside the system's loader and is not the scan's either: Windows' loader
- * fails that load, on Linux it reaches the host.
+ * with E_FAIL on both platforms (on Linux: SIGSEGV, SIGBUS, SIGFPE, SIGILL
+ * and SIGTRAP raised by the kernel on the scanning thread), and the plug-in
+ * stays loaded, never called again. A crash in any other entry point is not
+ * caught: it reaches the host. One in the library's own start-up code
+ * (constructors, DllMain) happens inside the system's loader and is not the
+ * scan's either: Windows' loader fails that load, on Linux it reaches the host.
  *
  * This header includes Tavrel.h for the result codes and the types host and
  * plug-ins share, without the host's exports; a translation unit includes
