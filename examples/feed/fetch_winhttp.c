@@ -4,13 +4,21 @@
  * the fetcher's cancel event: a cancelled fetch stops waiting at once,
  * whatever the server does.
  *
- * A request's callback may run on WinHTTP's threads until the notice that
- * its handle is closing, so the state it touches (a Transfer) is freed only
- * when both sides are done with it, and the fetch waits for that notice
- * before it returns. Wine's WinHTTP gives that notice only once a pending
- * receive ends by itself (its receive time-out, 30 s); after a short grace
- * the fetch returns anyway and pins the plug-in in memory, so that the late
- * callback still finds its code. Windows itself cancels the receive at once.
+ * WinHTTP runs the callback, which is the plug-in's code, on threads of its
+ * own, and nothing tells the plug-in when the last call has returned: even
+ * the notice that a handle is closing is given from inside the callback, so
+ * a thread that waits for it may go on, and the plug-in be unloaded, while
+ * the callback is still on its way out. The plug-in therefore pins itself
+ * in memory before its first request; it stays loaded until the process
+ * ends, and its state goes back to its start in StopPlugin as any plug-in's
+ * must (TavrelPlugin.h).
+ *
+ * A request's callback may run until the notice that its handle is closing,
+ * so the state it touches (a Transfer) is freed only when both sides are
+ * done with it. A fetch that ends normally waits briefly for that notice, so
+ * that it leaves no handles behind; a cancelled one does not wait: Wine's
+ * WinHTTP gives the notice only once a pending receive ends by itself (its
+ * receive time-out, 30 s), where Windows cancels the receive at once.
  */
 #include <windows.h>
 #include <winhttp.h>
@@ -19,8 +27,7 @@
 
 #include "feed_fetch.h"
 
-/* How long a closed request may take to say so before the fetch pins the
- * plug-in and returns without it. */
+/* How long a fetch that ended normally waits for its request to close. */
 #define CLOSE_GRACE_MS 1000u
 
 struct FeedFetcher {
@@ -194,22 +201,20 @@ static TavrelResult await(Fetch *fetch, DWORD expected, FeedStatus *status) {
   return S_OK;
 }
 
-/* Pins the plug-in: a callback of WinHTTP's may still come after it is
- * unloaded. */
-static void stay_loaded(void) {
+/* Pins the plug-in in memory: see the top of this file. */
+static int stay_loaded(void) {
   HMODULE self;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_PIN,
-                     (LPCWSTR)(void *)on_status, &self);
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            (LPCWSTR)(void *)on_status, &self);
 }
 
 static void close_fetch(Fetch *fetch) {
   if (fetch->request) {
     WinHttpCloseHandle(fetch->request);
     if (fetch->callback_set &&
-        WaitForSingleObject(fetch->transfer->closed, CLOSE_GRACE_MS) !=
-            WAIT_OBJECT_0)
-      stay_loaded();
+        WaitForSingleObject(fetch->fetcher->cancel, 0) != WAIT_OBJECT_0)
+      WaitForSingleObject(fetch->transfer->closed, CLOSE_GRACE_MS);
   }
   if (fetch->transfer) {
     if (!fetch->callback_set)
@@ -273,7 +278,8 @@ static TavrelResult open_fetch(Fetch *fetch, const char *url,
   if (!fetch->request)
     return failure(status, GetLastError());
   context = (DWORD_PTR)transfer;
-  if (!WinHttpSetOption(fetch->request, WINHTTP_OPTION_CONTEXT_VALUE, &context,
+  if (!stay_loaded() ||
+      !WinHttpSetOption(fetch->request, WINHTTP_OPTION_CONTEXT_VALUE, &context,
                         sizeof context) ||
       WinHttpSetStatusCallback(fetch->request, on_status,
                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |

@@ -391,25 +391,31 @@ TEST_F(FeedTest, CyclesLeaveNoThreadHandleOrMappingBehind) {
   for (int i = 0; i < 2; ++i)
     cycle();
   const Census before = take_census(plugin_);
-  EXPECT_FALSE(before.plugin_mapped);
+  // On Windows the plug-in pins itself before its first request: WinHTTP
+  // says nothing once its callback has returned, so unloading could pull
+  // the code from under it. On Linux it goes with StopPlugin.
 #if defined(_WIN32)
+  const bool stays_mapped = true;
   const int cycles = 10;
 #else
+  const bool stays_mapped = false;
   const int cycles = 20;
 #endif
+  EXPECT_EQ(before.plugin_mapped, stays_mapped);
   for (int i = 0; i < cycles && !HasFatalFailure(); ++i)
     cycle();
   const Census after = take_census(plugin_);
   EXPECT_EQ(after.threads, before.threads);
   EXPECT_EQ(after.handles, before.handles);
-  EXPECT_FALSE(after.plugin_mapped);
+  EXPECT_EQ(after.plugin_mapped, stays_mapped);
   std::printf("after %d cycles: threads %zu -> %zu, handles %zu -> %zu, "
               "memory %zu KiB -> %zu KiB\n",
               cycles, before.threads, after.threads, before.handles,
               after.handles, before.memory_kib, after.memory_kib);
 }
 
-// Run alone (its own test in CMake): under Wine it may pin the plug-in.
+// Run alone (its own test in CMake): under Wine the cancelled receive lives
+// on inside WinHTTP until its own time-out.
 TEST_F(FeedTest, StalledTransferIsCancelledByTeardown) {
   Recorder recorder;
   start(recorder);
