@@ -42,6 +42,7 @@ write_basic_package_version_file(
 install(FILES cmake/TavrelConfig.cmake cmake/TavrelPlugin.cmake
               cmake/tavrel_plugin_exceptions.cpp cmake/i686-w64-mingw32.cmake
               cmake/x86_64-w64-mingw32.cmake cmake/TavrelMinGW.cmake
+              cmake/aarch64-linux-gnu.cmake
               ${PROJECT_BINARY_DIR}/TavrelConfigVersion.cmake
         DESTINATION ${TAVREL_CMAKE_DIR} COMPONENT Development)
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
-# the machine lacks. Usage: scripts/install-deps.sh [linux] [windows]
+# the machine lacks. Usage: scripts/install-deps.sh [linux] [windows] [arm64]
 set -euo pipefail
 
 want_windows=false
+want_arm64=false
 for target in "$@"; do
   [[ $target == windows ]] && want_windows=true
+  [[ $target == arm64 ]] && want_arm64=true
 done
 
 missing=()
+native=$(dpkg --print-architecture)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
@@ -23,14 +26,16 @@ command -v file >/dev/null || missing+=(file)
 command -v unzip >/dev/null || missing+=(unzip)
 command -v lintian >/dev/null || missing+=(lintian)
 # Hyperscan (x86 only), which the routing benchmark compares itself with
-if [[ $(dpkg --print-architecture) == amd64 ]]; then
+if [[ $native == amd64 ]]; then
   dpkg -s libhyperscan-dev >/dev/null 2>&1 || missing+=(libhyperscan-dev)
 fi
 # Debian's interpreter, for the Python example host and the feed server
 [[ -x /usr/bin/python3 ]] || missing+=(python3)
 # the example feed plug-in's fetching and parsing on Linux
-dpkg -s libcurl4-openssl-dev >/dev/null 2>&1 || missing+=(libcurl4-openssl-dev)
-dpkg -s libexpat1-dev >/dev/null 2>&1 || missing+=(libexpat1-dev)
+# (named with the machine's architecture: the arm64 ones may be there too)
+for package in libcurl4-openssl-dev libexpat1-dev; do
+  dpkg -s "$package:$native" >/dev/null 2>&1 || missing+=("$package:$native")
+done
 # clang with libFuzzer and ThreadSanitizer, for the fuzz and thread runs
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
@@ -49,13 +54,27 @@ if $want_windows; then
   [[ -f /usr/share/i18n/locales/ja_JP ]] || missing+=(locales)
 fi
 
+if $want_arm64; then
+  command -v aarch64-linux-gnu-g++ >/dev/null || missing+=(g++-aarch64-linux-gnu)
+  command -v qemu-aarch64-static >/dev/null || command -v qemu-aarch64 \
+    >/dev/null || missing+=(qemu-user-static)
+  # Debian's arm64 libraries, which the programs run with under the emulator
+  # and the feed plug-in builds against
+  for package in libc6 libstdc++6 libcurl4-openssl-dev libexpat1-dev; do
+    dpkg -s "$package:arm64" >/dev/null 2>&1 || missing+=("$package:arm64")
+  done
+fi
+
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo=sudo
-if $want_windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
-fi
+add_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" ||
+    $sudo dpkg --add-architecture "$1"
+}
+if $want_windows; then add_architecture i386; fi
+if $want_arm64; then add_architecture arm64; fi
 echo "installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"

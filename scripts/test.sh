@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Tavrel and runs every test: a formatting check, the Linux suite, the
 # same suite under AddressSanitizer and UBSan, the threads test under
-# ThreadSanitizer, a short fuzzing run of the route index, and the 32-bit
-# and 64-bit Windows suites under Wine. Installs whatever is missing.
+# ThreadSanitizer, a short fuzzing run of the route index, the 32-bit and
+# 64-bit Windows suites under Wine, and the Linux suite cross-built for 64-bit
+# Arm under qemu. Installs whatever is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
 
-step "installing the build and test tools" scripts/install-deps.sh linux windows
+step "installing the build and test tools" scripts/install-deps.sh linux windows arm64
 
 jobs=$(nproc)
 
@@ -31,6 +32,7 @@ run_suite linux
 run_suite sanitize
 run_suite tsan
 run_suite fuzz
+run_suite arm64
 
 source scripts/wine-session.sh
 run_suite win32

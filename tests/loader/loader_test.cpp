@@ -268,8 +268,23 @@ INSTANTIATE_TEST_SUITE_P(Windows64, FailingLoadTest,
 #else
 INSTANTIATE_TEST_SUITE_P(Linux, FailingLoadTest,
                          ::testing::Values("thrower", "kit_thrower", "faulter",
-                                           "divider", "trapper", "breakpointer",
+                                           "trapper", "breakpointer",
                                            "buserror", "overflower"));
+#if defined(__aarch64__)
+// AArch64 divides by zero without a fault (the quotient is 0), so the plug-in
+// loads and routes as any other.
+TEST_F(ScanTest, ADivisionByZeroIsNoFaultOnArm) {
+  install("divider", "1_divider");
+  EXPECT_EQ(InitializeTavrel(), S_OK);
+  EXPECT_EQ(ReFresh("divider"), S_OK);
+  EXPECT_EQ(take_log(),
+            (Strings{"divider loaded", "divider.GetPluginInfo(268,zeroed)",
+                     "divider.ReFresh(divider)"}));
+}
+#else
+INSTANTIATE_TEST_SUITE_P(LinuxX86, FailingLoadTest,
+                         ::testing::Values("divider"));
+#endif
 #endif
 
 #if !defined(_WIN32)
@@ -384,7 +399,9 @@ TEST_F(ScanTest, AOneShotHandlerReportsAFaultInsideTheLoaderOnce) {
         InitializeTavrel();
         std::_Exit(42);
       },
-      KilledBySignal(SIGSEGV), "^reported\n$");
+      // qemu's user-mode emulator says so when a signal ends its program.
+      KilledBySignal(SIGSEGV),
+      "^reported\n(qemu: uncaught target signal 11 [^\n]*\n)?$");
 }
 
 // A host that recovers from its own faults with a handler that jumps back

@@ -74,13 +74,29 @@ std::string run(const fs::path &program, const Strings &arguments) {
   return output;
 }
 #else
+// How to start a program of the test's own processor: directly, or with the
+// emulator the test runs under (TAVREL_TEST_EMULATOR, its words separated by
+// "|"), which the kernel does not know of.
+Strings starter(const fs::path &program) {
+  Strings words;
+  if (const char *emulator = std::getenv("TAVREL_TEST_EMULATOR")) {
+    std::istringstream list(emulator);
+    for (std::string word; std::getline(list, word, '|');)
+      words.push_back(word);
+  }
+  words.push_back(program.string());
+  return words;
+}
+
 std::string run(const fs::path &program, const Strings &arguments) {
   int channel[2];
   if (pipe(channel) != 0)
     return "pipe failed";
-  std::vector<char *> argv{const_cast<char *>(program.c_str())};
-  for (const std::string &argument : arguments)
-    argv.push_back(const_cast<char *>(argument.c_str()));
+  Strings words = starter(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &word : words)
+    argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = fork();
   if (child == 0) {
@@ -88,7 +104,7 @@ std::string run(const fs::path &program, const Strings &arguments) {
     dup2(channel[1], 2);
     close(channel[0]);
     close(channel[1]);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(channel[1]);
