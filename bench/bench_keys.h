@@ -3,6 +3,8 @@
 #define TAVREL_BENCH_KEYS_H
 
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,26 @@ inline std::vector<std::string> site_keys(std::size_t count) {
     keys.push_back("site" + std::to_string(i) + ".example");
   keys.push_back("zzfeeds.example");
   return keys;
+}
+
+// count distinct random keys of 4 to 12 lower-case letters, none of which
+// occurs in avoid: a dense alphabet, where nearly every pair of letters begins
+// some key. The same keys for a seed on every platform.
+inline std::vector<std::string>
+dense_keys(std::size_t count, const std::string &avoid, unsigned seed = 4012) {
+  std::mt19937 random(seed);
+  auto pick = [&](unsigned low, unsigned high) {
+    return low + static_cast<unsigned>(random() % (high - low + 1));
+  };
+  std::set<std::string> keys;
+  while (keys.size() < count) {
+    std::string key(pick(4, 12), ' ');
+    for (char &c : key)
+      c = static_cast<char>(pick('a', 'z'));
+    if (avoid.find(key) == std::string::npos)
+      keys.insert(key);
+  }
+  return {keys.begin(), keys.end()};
 }
 
 // The Public Suffix List's rules, wildcards and exceptions without their

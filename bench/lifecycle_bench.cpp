@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
   for (int i = first + 1; i < argc; ++i)
     counts.push_back(std::strtoul(argv[i], nullptr, 10));
   if (counts.empty())
-    counts = {40, 334, 2000};
+    counts = {1, 34, 334};
 
   std::printf("%8s %10s %10s %7s %11s %11s %7s\n", "plug-ins", "bare ms",
               "scan ms", "ratio", "unload ms", "teardown ms", "ratio");

@@ -1,5 +1,5 @@
-// What routing costs: the routed lookup (index or walk, as the registry
-// chooses by timing both when the keys are settled), the walk over the same
+// What routing costs: the routed lookup (the registry's index), the walk over
+// the same
 // keys, and a floor: one pass over the same address with one byte-table load
 // per byte, the least any matcher that reads every byte can do. Ratios against
 // the floor and the walk come from the same run, so that a busy machine shifts
@@ -189,6 +189,19 @@ int main(int argc, char **argv) {
     sets.push_back({"sites", bench::site_keys(count),
                     "https://www.zzfeeds.example/", "https://www.feeds.test/",
                     "news/world/europe/rss-2.0/latest.xml?page=1&"});
+  // Feed-like addresses of lower-case words, in which random lower-case keys
+  // of four letters and more are as likely to begin anywhere as they can be.
+  const std::string dense_head =
+      "http://www.example.com/feeds/rss.xml?id=2026&lang=en&tag=";
+  const std::string dense_fill = "world/news/europe/latest.xml?page=12&";
+  for (std::size_t count : {1000, 10000, 100000}) {
+    KeySet set{
+        "dense",
+        bench::dense_keys(count, bench::address(dense_head, dense_fill, 1000)),
+        "", dense_head, dense_fill};
+    set.hit_head = dense_head + set.keys.back() + "&";
+    sets.push_back(set);
+  }
   sets.push_back({"psl", bench::public_suffixes(list),
                   "https://news.example.co.uk/", "//10.20.30.40:8080/",
                   "0123456789/"});
@@ -229,9 +242,9 @@ int main(int argc, char **argv) {
   for (const std::string &note : notes)
     std::printf("%s\n", note.c_str());
 #if defined(_WIN32)
-  const double floor_target = 3.5;
-#else
   const double floor_target = 3.0;
+#else
+  const double floor_target = 2.5;
 #endif
   std::printf("\ntargets: routed <= %.1fx floor on every row (worst %.2f), "
               "<= 1.10x walk (worst %.2f);\n"
