@@ -35,12 +35,6 @@ void Registry::settle() {
     }
     if (!index_)
       index_ = std::make_unique<RouteIndex>(routes_);
-    route_choice_ = kAlwaysIndex;
-    if (routes_.size() < kIndexedTableSize) {
-      route_choice_ = choose_route(measure_answer_costs(routes_, *index_));
-      if (route_choice_.never_index())
-        index_.reset();
-    }
   } catch (const std::bad_alloc &) {
     // The walk answers over whatever the table holds.
   }

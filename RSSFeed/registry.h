@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "plugin_record.h"
-#include "route_choice.h"
 #include "route_index.h"
 #include "route_table.h"
 
@@ -34,9 +33,6 @@ public:
   // The index over the routes, or null where none is current: then the walk
   // is the answer.
   const RouteIndex *index() const { return index_.get(); }
-  // The address lengths the index answers, where one is current; the walk
-  // answers the others.
-  const RouteChoice &route_choice() const { return route_choice_; }
   std::uint32_t identifier_word() const { return identifier_word_; }
 
   // A load takes three steps. begin_load allocates the record up front, so
@@ -56,8 +52,7 @@ public:
   void register_key(std::string_view key, PluginRecord *record);
 
   // Ends a change to the keys: sorts the new keys in, drops those of
-  // withdrawn plug-ins with their records, builds the index and, for a small
-  // table, times index and walk to choose between them. A failure to
+  // withdrawn plug-ins with their records and builds the index. A failure to
   // allocate leaves the walk to answer, and is not reported.
   void settle();
 
@@ -78,13 +73,8 @@ private:
   std::vector<std::unique_ptr<PluginRecord>> unlisted_;
   RouteTable routes_;
   std::unique_ptr<RouteIndex> index_;
-  RouteChoice route_choice_;
   std::uint32_t identifier_word_ = 0;
 };
-
-// From this many keys on the index beats the walk on addresses of any length
-// wherever it was measured; below, settle() measures which is the quicker.
-constexpr std::size_t kIndexedTableSize = 60;
 
 // The registry the exports work on: created empty when the library is loaded,
 // released when it is unloaded.

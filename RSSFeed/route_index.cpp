@@ -1,11 +1,34 @@
 #include "route_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrel {
 namespace {
 
-constexpr unsigned kWordBits = sizeof(std::uintptr_t) * 8;
+// Filter slots per key: enough that few places pass the filter for nothing.
+// A slot is a byte, not a bit: testing one then takes a single instruction.
+constexpr std::size_t kFilterSlotsPerKey = 32;
+constexpr unsigned kFewestSlotsLog2 = 12, kMostSlotsLog2 = 24;
+
+// A filter slot's bits: kGramEndsAKey where a key of the gram's length may
+// hash there, bit (class % 7) where a longer key, with that class of byte
+// after the gram.
+constexpr std::uint8_t kGramEndsAKey = 0x80;
+
+// Odd, with its bits well mixed (2^32 over the golden ratio): the product's
+// top bits depend on every byte of the gram.
+constexpr std::uint32_t kGramMultiplier = 0x9E3779B1u;
+
+// A node of depth two with this many children gets a row: a search through
+// them would take longer than the load from a row.
+constexpr std::size_t kChildrenForARow = 8;
+
+// The trie, beyond its first two levels, may visit this many nodes and key
+// bytes per byte of the address (and a few more) before find() leaves the
+// address to a search key by key; only keys that repeat themselves, in an
+// address that repeats them, come near it.
+constexpr std::size_t kTrieStepsPerByte = 8, kTrieStepsAllowance = 256;
 
 // The trie of the keys that can win, as it is first built: in the order
 // nodes are created, children linked as lists.
@@ -34,9 +57,58 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
   return static_cast<std::size_t>(mismatch.first - a.begin());
 }
 
+// Four bytes as a little-endian word, whatever the processor's byte order;
+// one load where it is little-endian.
+inline std::uint32_t word_at(const unsigned char *at) {
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 |
+         std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+}
+
+struct GramFilter {
+  const std::uint8_t *slots;
+  std::uint32_t mask;
+  unsigned shift;
+
+  template <bool kMasked> std::uint32_t slot_of(std::uint32_t word) const {
+    return ((kMasked ? word & mask : word) * kGramMultiplier) >> shift;
+  }
+  template <bool kMasked> bool passes(std::uint32_t word) const {
+    return slots[slot_of<kMasked>(word)] != 0;
+  }
+  // What a slot says of the byte after the gram, as next_byte_bits_ gives
+  // it: the test that follows a pass.
+  bool followed_by(std::uint32_t word, std::uint8_t next_bits) const {
+    return (slots[slot_of<true>(word)] & (kGramEndsAKey | next_bits)) != 0;
+  }
+};
+
+// The first place in [at, end) whose gram passes the filter, or end; four
+// bytes must be readable from each place. Most places pass nothing: this loop
+// is most of find()'s time, kept apart so that it has the registers to itself,
+// with a version for grams of four bytes that needs no mask.
+template <bool kMasked>
+__attribute__((noinline)) const unsigned char *
+next_candidate(const unsigned char *at, const unsigned char *end,
+               GramFilter filter) {
+  // Two places a round: one test of the end for both.
+  for (; at + 1 < end; at += 2) {
+    if (filter.passes<kMasked>(word_at(at)))
+      return at;
+    if (filter.passes<kMasked>(word_at(at + 1)))
+      return at + 1;
+  }
+  if (at < end && !filter.passes<kMasked>(word_at(at)))
+    ++at;
+  return at;
+}
+
+inline std::uint8_t next_bits(unsigned byte_class) {
+  return static_cast<std::uint8_t>(1u << byte_class % 7);
+}
+
 } // namespace
 
-RouteIndex::RouteIndex(const RouteTable &table) {
+RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   if (table.size() == 0)
     return;
   if (table.key(0).empty()) {
@@ -45,116 +117,133 @@ RouteIndex::RouteIndex(const RouteTable &table) {
   }
 
   bool used[256] = {};
-  for (std::size_t rank = 0; rank < table.size(); ++rank)
+  std::size_t shortest = SIZE_MAX;
+  for (std::size_t rank = 0; rank < table.size(); ++rank) {
+    shortest = std::min(shortest, table.key(rank).size());
     for (unsigned char byte : table.key(rank))
       used[byte] = true;
+  }
   for (unsigned byte = 1; byte < 256; ++byte)
     if (used[byte])
       class_of_[byte] = static_cast<std::uint8_t>(classes_++);
 
-  // Keys come in key order, so each one shares with the trie exactly what it
-  // shares with the last key inserted, and children join their parent in
-  // class order. A key that extends the last key inserted never wins.
-  Trie trie;
-  trie.add_node(0, 0);
-  std::vector<std::uint32_t> path{0}; // the last key's nodes, by depth
+  // The keys that can win, in key order. A key that extends the last key
+  // kept never wins. Each one's nodes go as deep as it shares bytes with
+  // another, and one byte further (two at least): the node there holds its
+  // rank, and the rest of the key is compared with the address from its text.
+  // Its neighbours in key order are the keys it shares most with.
+  std::vector<std::uint32_t> winners;
+  std::vector<std::uint32_t> shared_before; // bytes shared with the one before
   std::string_view last;
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
     std::string_view key = table.key(rank);
-    std::size_t shared = common_prefix(last, key);
+    const std::size_t shared = common_prefix(last, key);
     if (rank > 0 && shared == last.size())
       continue;
-    path.resize(key.size() + 1);
-    for (std::size_t depth = shared; depth < key.size(); ++depth)
-      path[depth + 1] = trie.add_node(
-          path[depth], class_of_[static_cast<unsigned char>(key[depth])]);
-    trie.rank[path[key.size()]] = static_cast<std::uint32_t>(rank);
+    winners.push_back(static_cast<std::uint32_t>(rank));
+    shared_before.push_back(static_cast<std::uint32_t>(shared));
     last = key;
   }
 
+  // The shortest key cannot extend a shorter one: it can win, and no key that
+  // can win is shorter than the grams. Keys in key order with the same first
+  // gram_length bytes are neighbours: the filter has a slot per group.
+  const auto gram_length =
+      static_cast<unsigned>(std::min<std::size_t>(4, shortest));
+  gram_length_ = gram_length;
+  gram_mask_ = gram_length == 4 ? UINT32_MAX : (1u << 8 * gram_length) - 1;
+  for (unsigned byte = 1; byte < 256; ++byte)
+    if (class_of_[byte])
+      next_byte_bits_[byte] = next_bits(class_of_[byte]);
+  std::size_t grams = 0;
+  for (std::uint32_t shared : shared_before)
+    grams += shared < gram_length;
+  unsigned slots_log2 = kFewestSlotsLog2;
+  while (slots_log2 < kMostSlotsLog2 &&
+         (std::size_t{1} << slots_log2) < kFilterSlotsPerKey * grams)
+    ++slots_log2;
+  gram_shift_ = 32 - slots_log2;
+  grams_.assign(std::size_t{1} << slots_log2, 0);
+  const GramFilter filter{grams_.data(), gram_mask_, gram_shift_};
+
+  // Children join their parent in class order, as the keys come in key
+  // order.
+  Trie trie;
+  trie.add_node(0, 0);
+  std::vector<std::uint32_t> path{0}; // the last key's nodes, by depth
+  for (std::size_t i = 0; i < winners.size(); ++i) {
+    std::string_view key = table.key(winners[i]);
+    const std::size_t shared_after =
+        i + 1 < winners.size() ? shared_before[i + 1] : 0;
+    const std::size_t depth_of_rank = std::min(
+        key.size(),
+        std::max<std::size_t>({shared_before[i] + 1, shared_after + 1, 2}));
+    path.resize(depth_of_rank + 1);
+    for (std::size_t depth = shared_before[i]; depth < depth_of_rank; ++depth)
+      path[depth + 1] = trie.add_node(
+          path[depth], class_of_[static_cast<unsigned char>(key[depth])]);
+    trie.rank[path[depth_of_rank]] = winners[i];
+
+    unsigned char gram[4] = {};
+    std::memcpy(gram, key.data(), gram_length);
+    grams_[filter.slot_of<true>(word_at(gram))] |=
+        key.size() == gram_length
+            ? kGramEndsAKey
+            : next_bits(
+                  class_of_[static_cast<unsigned char>(key[gram_length])]);
+  }
+  winners = std::vector<std::uint32_t>();
+  shared_before = std::vector<std::uint32_t>();
+
   // Renumber breadth-first.
   const auto nodes = static_cast<std::uint32_t>(trie.label.size());
-  std::vector<std::uint32_t> order{0}, parent{0};
-  std::vector<std::uint8_t> depth{0};
+  std::vector<std::uint32_t> order{0};
   order.reserve(nodes);
-  parent.reserve(nodes);
-  depth.reserve(nodes);
   first_child_.assign(nodes + 1, 0);
   for (std::uint32_t next = 0; next < order.size(); ++next) {
     first_child_[next] = static_cast<std::uint32_t>(order.size());
     for (std::uint32_t node = trie.first_child[order[next]]; node != 0;
-         node = trie.next_sibling[node]) {
+         node = trie.next_sibling[node])
       order.push_back(node);
-      parent.push_back(next);
-      depth.push_back(
-          static_cast<std::uint8_t>(std::min(depth[next] + 1, 255)));
-    }
   }
   first_child_[nodes] = nodes;
   label_.resize(nodes);
-  best_.resize(nodes);
-  for (std::uint32_t state = 0; state < nodes; ++state) {
-    label_[state] = trie.label[order[state]];
-    best_[state] = trie.rank[order[state]];
+  rank_.resize(nodes);
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    label_[node] = trie.label[order[node]];
+    rank_[node] = trie.rank[order[node]];
   }
-  first_depth_two_state_ = static_cast<std::uint32_t>(
-      std::upper_bound(depth.begin(), depth.end(), 1) - depth.begin());
-  first_deep_state_ = static_cast<std::uint32_t>(
-      std::upper_bound(depth.begin(), depth.end(), 2) - depth.begin());
   trie = Trie();
-
-  // Failure links, parents before children.
-  fail_.assign(nodes, 0);
-  for (std::uint32_t state = 1; state < nodes; ++state) {
-    std::uint32_t from = parent[state];
-    if (from != 0) {
-      for (std::uint32_t suffix = fail_[from];; suffix = fail_[suffix]) {
-        if (std::uint32_t next = child(suffix, label_[state])) {
-          fail_[state] = next;
-          break;
-        }
-        if (suffix == 0)
-          break;
-      }
-    }
-    best_[state] = std::min(best_[state], best_[fail_[state]]);
-  }
 
   for (unsigned byte = 0; byte < 256; ++byte)
     row_of_[byte] = class_of_[byte] * classes_;
-  pairs_.resize(std::size_t{classes_} * classes_);
-  for (unsigned before = 0; before < classes_; ++before) {
-    std::uint32_t first = before ? child(0, before) : 0;
-    for (unsigned now = 0; now < classes_; ++now) {
-      std::uint32_t state = first ? child(first, now) : 0;
-      if (state == 0)
-        state = child(0, now);
-      PairState &pair = pairs_[before * classes_ + now];
-      pair = {state, best_[state], 0};
-      if (state >= first_depth_two_state_)
-        for (std::uint32_t next = first_child_[state];
-             next < first_child_[state + 1]; ++next)
-          pair.deeper |= std::uint64_t{1} << (label_[next] % 64);
-    }
-  }
-  // A pair whose second byte is in no key leaves the automaton at its start,
-  // which tells nothing.
-  telling_.assign(65536 / kWordBits, 0);
-  for (unsigned now = 1; now < 256; ++now) {
-    if (class_of_[now] == 0)
+  starts_.assign(std::size_t{classes_} * classes_, Start{0, kNone, kNone});
+  for (unsigned first = 1; first < classes_; ++first) {
+    const std::uint32_t one = child(0, first);
+    if (one == 0)
       continue;
-    for (unsigned before = 0; before < 256; ++before) {
-      const PairState &pair = pairs_[row_of_[before] + class_of_[now]];
-      if (pair.best != kNone || pair.deeper != 0)
-        telling_[(before << 8 | now) / kWordBits] |= std::uintptr_t{1}
-                                                     << (now % kWordBits);
+    for (unsigned second = 0; second < classes_; ++second) {
+      const std::uint32_t two = second ? child(one, second) : 0;
+      // A node of depth one holding a rank ends a key of one byte; a key of
+      // two bytes is answered here too, without its text.
+      Start &start = starts_[first * classes_ + second];
+      start = {two, rank_[one], kNone};
+      if (two && rank_[two] != kNone && table.key(rank_[two]).size() == 2)
+        start = {0, std::min(rank_[one], rank_[two]), kNone};
+      if (two &&
+          first_child_[two + 1] - first_child_[two] >= kChildrenForARow) {
+        start.row = static_cast<std::uint32_t>(rows_.size());
+        rows_.resize(rows_.size() + classes_, 0);
+        for (std::uint32_t three = first_child_[two];
+             three < first_child_[two + 1]; ++three)
+          rows_[start.row + label_[three]] = three;
+      }
     }
   }
 }
 
-std::uint32_t RouteIndex::child(std::uint32_t state,
-                                unsigned byte_class) const {
-  for (std::uint32_t next = first_child_[state]; next < first_child_[state + 1];
+std::uint32_t RouteIndex::child(std::uint32_t node, unsigned byte_class) const {
+  for (std::uint32_t next = first_child_[node]; next < first_child_[node + 1];
        ++next) {
     if (label_[next] == byte_class)
       return next;
@@ -164,95 +253,81 @@ std::uint32_t RouteIndex::child(std::uint32_t state,
   return 0;
 }
 
-// One step of the automaton proper from a state deeper than 2.
-std::uint32_t RouteIndex::deep_step(std::uint32_t state,
-                                    unsigned byte_class) const {
-  for (;;) {
-    if (std::uint32_t next = child(state, byte_class))
-      return next;
-    state = fail_[state];
-    // The first shallow state on the failure chain is the one the last two
-    // bytes alone give. Only a state of depth 2 may lead on to depth 3 from
-    // there; anywhere shallower, find() reads the pair table instead.
-    if (state < first_deep_state_) {
-      if (state >= first_depth_two_state_)
-        if (std::uint32_t next = child(state, byte_class))
-          return next;
-      return 0;
+std::uint32_t RouteIndex::keys_at(const unsigned char *at,
+                                  const unsigned char *end, std::uint32_t best,
+                                  std::size_t &steps) const {
+  // at[1] may be the address's NUL, whose class leads nowhere.
+  const Start &start = starts_[row_of_[at[0]] + class_of_[at[1]]];
+  best = std::min(best, start.best);
+  // A node past depth one means at[1] was no NUL: at[2] can be read, and the
+  // NUL's class ends the descent.
+  std::uint32_t node = start.node;
+  const unsigned char *byte = at + 2;
+  if (node && start.row != kNone)
+    node = rows_[start.row + class_of_[*byte++]];
+  for (; node; node = child(node, class_of_[*byte++])) {
+    ++steps;
+    const std::uint32_t rank = rank_[node];
+    if (rank == kNone)
+      continue;
+    // The node ends the trie's part of the key; the rest must follow.
+    if (rank < best) {
+      const std::string_view key = table_->key(rank);
+      const auto depth = static_cast<std::size_t>(byte - at);
+      const std::size_t rest = key.size() - depth;
+      steps += rest;
+      if (rest <= static_cast<std::size_t>(end - byte) &&
+          std::memcmp(byte, key.data() + depth, rest) == 0)
+        best = rank;
     }
+    break;
   }
+  return best;
 }
 
-namespace {
-
-// Keeps the smaller rank in best; true once that is 0, which no key beats.
-inline bool keep_smaller(std::uint32_t &best, std::uint32_t rank) {
-  if (rank >= best)
-    return false;
-  best = rank;
-  return best == 0;
+std::uint32_t RouteIndex::key_by_key(const char *url) const {
+  for (std::size_t rank = 0; rank < table_->size(); ++rank)
+    if (std::strstr(url, table_->key(rank).data()))
+      return static_cast<std::uint32_t>(rank);
+  return kNone;
 }
-
-// Reads on from byte, before being the byte ahead of it, to the first pair
-// whose bit in telling is set, and returns the address past it; null at the
-// address's end. Most pairs tell nothing: this loop is most of find()'s time,
-// kept apart so that it has the registers to itself. Each pair is read from
-// memory afresh rather than shifted along in a register, which would chain
-// every byte's work to the one before.
-__attribute__((noinline)) const unsigned char *
-next_telling_pair(const unsigned char *byte, unsigned before,
-                  const std::uintptr_t *telling) {
-  auto tells = [telling](unsigned pair) {
-    return (telling[pair / kWordBits] >> (pair % kWordBits)) & 1;
-  };
-  if (!*byte)
-    return nullptr;
-  if (tells(before << 8 | *byte))
-    return byte + 1;
-  for (++byte; *byte; ++byte)
-    if (tells(unsigned{byte[-1]} << 8 | *byte))
-      return byte + 1;
-  return nullptr;
-}
-
-} // namespace
 
 std::uint32_t RouteIndex::find(const char *url) const {
   if (empty_key_)
     return 0;
-  if (best_.empty())
+  if (rank_.empty())
     return kNone;
-  const auto *const start = reinterpret_cast<const unsigned char *>(url);
-  // The byte before position at (the start reads as NUL, a byte in no key).
-  auto byte_before = [start](const unsigned char *at) -> unsigned {
-    return at > start ? at[-1] : 0;
-  };
+  const auto *at = reinterpret_cast<const unsigned char *>(url);
+  const std::size_t length = std::strlen(url);
+  const unsigned char *const end = at + length;
+  const GramFilter filter{grams_.data(), gram_mask_, gram_shift_};
+  const std::size_t step_limit =
+      kTrieStepsPerByte * length + kTrieStepsAllowance;
+  std::size_t steps = 0;
   std::uint32_t best = kNone;
-  const unsigned char *byte = start;
-  while ((byte = next_telling_pair(byte, byte_before(byte), telling_.data()))) {
-    const PairState &pair =
-        pairs_[row_of_[byte_before(byte - 1)] + class_of_[byte[-1]]];
-    if (keep_smaller(best, pair.best))
-      return 0;
-    const unsigned next = class_of_[*byte];
-    if (!((pair.deeper >> (next % 64)) & 1))
+  // A whole word can be read from every place but the last three.
+  const unsigned char *const words_end = length > 3 ? end - 3 : at;
+  const auto next =
+      gram_mask_ == UINT32_MAX ? next_candidate<false> : next_candidate<true>;
+  while ((at = next(at, words_end, filter)) < words_end) {
+    // The byte after the gram can be read: at most the NUL.
+    if (!filter.followed_by(word_at(at), next_byte_bits_[at[gram_length_]])) {
+      ++at;
       continue;
-    std::uint32_t deep = child(pair.state, next);
-    if (!deep)
-      continue;
-    // A match of three bytes or more is under way: the automaton proper,
-    // until it falls back to a shallow state, whose pair the search for
-    // telling pairs then reads as any other.
-    for (;;) {
-      if (keep_smaller(best, best_[deep]))
-        return 0;
-      if (!byte[1])
-        return best;
-      deep = deep_step(deep, class_of_[*++byte]);
-      if (deep < first_deep_state_)
-        break;
     }
+    best = keys_at(at, end, best, steps);
+    if (best == 0)
+      return 0;
+    if (steps > step_limit)
+      return key_by_key(url);
+    ++at;
   }
+  // The last places, through a copy padded with NULs, bytes no key holds.
+  unsigned char tail[7] = {};
+  std::memcpy(tail, at, static_cast<std::size_t>(end - at));
+  for (std::size_t place = 0; at + place < end; ++place)
+    if (filter.passes<true>(word_at(tail + place)))
+      best = keys_at(at + place, end, best, steps);
   return best;
 }
 

@@ -87,28 +87,18 @@ TEST(RegistryTest, ReleaseFrontUnlistsTheRecordAndItsKeysStopRouting) {
   EXPECT_EQ(keys_in_order(registry), std::vector<std::string>{"b"});
 }
 
-TEST(RegistryTest, AnIndexIsKeptOnlyWhereItAnswers) {
+TEST(RegistryTest, EverySettleIndexesTheKeysAndEveryNewKeyDropsTheIndex) {
   tavrel::Registry registry;
   tavrel::PluginRecord record;
   registry.register_key("one", &record);
   registry.settle();
-  // One key: which answers quicker is this machine's to say, but an index is
-  // kept exactly when some lengths go to it.
-  EXPECT_EQ(registry.index() != nullptr,
-            !registry.route_choice().never_index());
+  EXPECT_NE(registry.index(), nullptr) << "even a single key is indexed";
 
-  for (std::size_t i = 1; i + 1 < tavrel::kIndexedTableSize; ++i)
-    registry.register_key("key" + std::to_string(i), &record);
-  registry.settle();
-  EXPECT_EQ(registry.index() != nullptr,
-            !registry.route_choice().never_index());
-
-  registry.register_key("one more", &record);
+  registry.register_key("two", &record);
   EXPECT_EQ(registry.index(), nullptr) << "a change drops the index";
   registry.settle();
   ASSERT_NE(registry.index(), nullptr);
-  EXPECT_TRUE(registry.route_choice().always_index())
-      << "a table this size is always indexed";
+  EXPECT_EQ(registry.index()->find("a two"), 1u);
 }
 
 } // namespace

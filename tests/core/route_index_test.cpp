@@ -242,14 +242,52 @@ TEST(RouteIndexTest, AgreesWithTheWalkOnThePublicSuffixList) {
   expect_index_is_walk(table, addresses);
 }
 
+// Random lower-case keys: nearly every place in a lower-case address begins
+// some key's first letters, so the trie is entered almost everywhere, and its
+// nodes near the root have a child for nearly every letter.
+TEST(RouteIndexTest, AgreesWithTheWalkOnDenseRandomKeys) {
+  for (std::size_t count : {30, 2000, 20000}) {
+    SCOPED_TRACE(std::to_string(count) + " keys");
+    const std::vector<std::string> keys = bench::dense_keys(count, "", 77);
+    KeyTable table(keys);
+    std::mt19937 random(static_cast<unsigned>(count));
+    auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 2000; ++i) {
+      std::string url = "http://www.example.com/feeds/rss.xml?tag=";
+      for (std::size_t words = pick(8); words > 0; --words) {
+        const std::string &key = keys[pick(keys.size())];
+        url += pick(3) ? key.substr(pick(key.size())) : key;
+        url += "&/."[pick(3)];
+        url += static_cast<char>('a' + pick(26));
+      }
+      addresses.push_back(url);
+    }
+    expect_index_is_walk(table, addresses);
+  }
+}
+
+// Keys that repeat themselves, in an address that repeats them, would send the
+// trie down most of a long key from every place; the index then answers key
+// by key, as the walk does.
+TEST(RouteIndexTest, KeysThatRepeatThemselvesAreAnsweredAsTheWalkAnswers) {
+  const std::string run(300, 'a');
+  KeyTable keys({run + "b", run + "c", "aab", "zz"});
+  expect_index_is_walk(keys,
+                       {std::string(5000, 'a'), std::string(5000, 'a') + "c",
+                        std::string(5000, 'a') + "b",
+                        std::string(5000, 'a') + "zz" + run + "b"});
+}
+
 // The registry's own answer, index or walk, against the walk, in every state a
 // scan and a teardown leave it in.
 class RegistryStatesTest : public CoreTest {
 protected:
-  // Enough keys per plug-in for the registry to build an index.
   static std::string keys_of(const std::string &name) {
     std::string list;
-    for (std::size_t i = 0; i < tavrel::kIndexedTableSize; ++i)
+    for (std::size_t i = 0; i < 60; ++i)
       list += name + std::to_string(i * 7 % 97) + ".example;";
     return list + "shared";
   }

@@ -80,4 +80,27 @@ TEST_F(RoutedCallTest, ThePluginsResultComesBackUnchanged) {
   EXPECT_EQ(take_events(), Strings{"A.GetRSSContent(blog)"});
 }
 
+// Which way answers is a property of the table and the address, decided the
+// same way on every run: the walk only over a handful of keys, and only where
+// the C library's substring search is vectorised.
+TEST(RouteChoiceTest, TheWalkAnswersOnlyForAHandfulOfKeys) {
+  struct Case {
+    std::size_t keys, length;
+    bool walk_with_glibc;
+  };
+  for (const Case &c :
+       {Case{1, 0, true}, Case{1, 80, true}, Case{4, 1000, true},
+        Case{16, 80, false}, Case{16, 1000, true}, Case{31, 80, false},
+        Case{tavrel::kMostWalkedKeys, 1 << 20, false},
+        Case{10000, 1 << 20, false}}) {
+#if defined(__GLIBC__)
+    const bool expected = c.walk_with_glibc;
+#else
+    const bool expected = false;
+#endif
+    EXPECT_EQ(tavrel::walk_is_quicker(c.keys, c.length), expected)
+        << c.keys << " keys, " << c.length << " bytes";
+  }
+}
+
 } // namespace
