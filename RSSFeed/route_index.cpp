@@ -285,13 +285,6 @@ std::uint32_t RouteIndex::keys_at(const unsigned char *at,
   return best;
 }
 
-std::uint32_t RouteIndex::key_by_key(const char *url) const {
-  for (std::size_t rank = 0; rank < table_->size(); ++rank)
-    if (std::strstr(url, table_->key(rank).data()))
-      return static_cast<std::uint32_t>(rank);
-  return kNone;
-}
-
 std::uint32_t RouteIndex::find(const char *url) const {
   if (empty_key_)
     return 0;
@@ -318,8 +311,10 @@ std::uint32_t RouteIndex::find(const char *url) const {
     best = keys_at(at, end, best, steps);
     if (best == 0)
       return 0;
-    if (steps > step_limit)
-      return key_by_key(url);
+    if (steps > step_limit) {
+      const std::size_t rank = table_->first_committed(url);
+      return rank < table_->size() ? static_cast<std::uint32_t>(rank) : kNone;
+    }
     ++at;
   }
   // The last places, through a copy padded with NULs, bytes no key holds.

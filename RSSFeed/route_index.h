@@ -5,10 +5,10 @@
 // Two structures share the work:
 //  - A filter over hashed q-grams: the first q bytes of every key that
 //    can win, q being the shortest such key's length, at most 4. A place in
-//    the address where the q bytes that begin there have no bit set begins no
-//    key. Testing a place takes a few instructions that do not depend on the
-//    place before, so the pass runs near the speed of reading the address,
-//    and its cost hardly depends on what the keys look like.
+//    the address where the q bytes that begin there hash to an empty slot
+//    begins no key. Testing a place takes a few instructions that do not depend
+//    on the place before, so the pass runs near the speed of reading the
+//    address, and its cost hardly depends on what the keys look like.
 //  - A trie of the keys, which finds every key that begins at a place the
 //    filter lets through. It holds each key's bytes only as far as another
 //    key shares them; the rest are compared with the key's text. A table
@@ -63,12 +63,10 @@ private:
 
   std::uint32_t child(std::uint32_t node, unsigned byte_class) const;
   // The smaller of best and the smallest rank of a key that begins at at;
-  // steps counts the trie's nodes visited beyond depth two.
+  // steps counts the trie's nodes visited beyond depth two and the key bytes
+  // compared.
   std::uint32_t keys_at(const unsigned char *at, const unsigned char *end,
                         std::uint32_t best, std::size_t &steps) const;
-  // The first key in key order that occurs in url, key by key: the answer
-  // where the trie would take longer than that.
-  std::uint32_t key_by_key(const char *url) const;
 
   const RouteTable *table_;
   bool empty_key_ = false; // the empty key occurs in every address

@@ -85,14 +85,16 @@ bool RouteTable::occurs(const Route &route, const char *url) const {
          std::strstr(url, text_.data() + route.offset) != nullptr;
 }
 
+std::size_t RouteTable::first_committed(const char *url) const {
+  std::size_t rank = 0;
+  while (rank < sorted_.size() && !occurs(sorted_[rank], url))
+    ++rank;
+  return rank;
+}
+
 PluginRecord *RouteTable::walk(const char *url) const {
-  const Route *best = nullptr;
-  for (const Route &route : sorted_) {
-    if (occurs(route, url)) {
-      best = &route;
-      break;
-    }
-  }
+  const std::size_t first = first_committed(url);
+  const Route *best = first < sorted_.size() ? &sorted_[first] : nullptr;
   // Not yet in order: each is weighed against the best so far; a key equal
   // to it was registered later and loses.
   for (const Route &route : pending_) {

@@ -43,6 +43,10 @@ public:
   // in every state the table can be in.
   PluginRecord *walk(const char *url) const;
 
+  // The walk over the committed keys alone: the rank of the first that occurs
+  // in url and routes to a loaded plug-in, or size().
+  std::size_t first_committed(const char *url) const;
+
   // Calls visit(key, record) for every key that occurs in url and routes to
   // a loaded plug-in, in key order.
   template <typename Visit>
