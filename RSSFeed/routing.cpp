@@ -5,17 +5,20 @@
 
 namespace tavrel {
 
-bool walk_is_quicker(std::size_t keys, std::size_t length) {
+bool walk_is_quicker(std::size_t keys, const char *url) {
 #if defined(__GLIBC__)
   // glibc's strstr reads many bytes per instruction, the index's pass one
   // place at a time. Measured in the index's cost per byte of address, a
   // search costs about 9 plus length / 32 per key, and the index 38 plus
   // length.
-  return keys < kMostWalkedKeys && keys * (9 + length / 32) < 38 + length;
+  if (keys >= kMostWalkedKeys)
+    return false;
+  const std::size_t length = std::strlen(url);
+  return keys * (9 + length / 32) < 38 + length;
 #else
   // Elsewhere strstr reads a byte at a time: the index is never slower.
   (void)keys;
-  (void)length;
+  (void)url;
   return false;
 #endif
 }
@@ -24,9 +27,7 @@ TavrelResult find_plugin_for_url(const Registry &registry, const char *url,
                                  PluginRecord **record) {
   PluginRecord *claimant;
   const RouteIndex *index = registry.index();
-  const std::size_t keys = registry.routes().size();
-  if (index &&
-      !(keys < kMostWalkedKeys && walk_is_quicker(keys, std::strlen(url)))) {
+  if (index && !walk_is_quicker(registry.routes().size(), url)) {
     std::uint32_t rank = index->find(url);
     if (rank == RouteIndex::kNone)
       return E_PLUGIN_NOTFOUND;

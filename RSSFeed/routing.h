@@ -10,18 +10,18 @@
 
 namespace tavrel {
 
+// Whether the walk over keys answers url quicker than the index: for a
+// handful of keys and a long address, with a C library whose substring search
+// is vectorised. The same answer on every run.
+bool walk_is_quicker(std::size_t keys, const char *url);
+// From this many keys on the walk is never the quicker.
+constexpr std::size_t kMostWalkedKeys = 32;
+
 // The first key in key order that occurs in url decides: on a hit stores its
 // record in *record and returns S_OK; otherwise returns E_PLUGIN_NOTFOUND and
 // stores nothing. The index answers where one is current, unless
 // walk_is_quicker(); the walk answers between a key's registration and the
 // next settle.
-// Whether the walk over keys answers an address of length bytes quicker than
-// the index: for a handful of keys and a long address, with a C library whose
-// substring search is vectorised. The same answer on every run.
-bool walk_is_quicker(std::size_t keys, std::size_t length);
-// From this many keys on the walk is never the quicker.
-constexpr std::size_t kMostWalkedKeys = 32;
-
 TavrelResult find_plugin_for_url(const Registry &registry, const char *url,
                                  PluginRecord **record);
 

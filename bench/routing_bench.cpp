@@ -1,9 +1,9 @@
-// What routing costs: the routed lookup (the registry's index), the walk over
-// the same
-// keys, and a floor: one pass over the same address with one byte-table load
-// per byte, the least any matcher that reads every byte can do. Ratios against
-// the floor and the walk come from the same run, so that a busy machine shifts
-// all three alike.
+// What routing costs: the routed lookup (the registry's index, or its walk
+// where the registry's rule picks that), the walk over the same keys, and a
+// floor: one pass over the same address with one byte-table load per byte,
+// the least any matcher that reads every byte can do. Ratios against the floor
+// and the walk come from the same run, so that a busy machine shifts all three
+// alike.
 //
 //   tavrel_routing_bench [--quick] [PUBLIC_SUFFIX_LIST]
 //

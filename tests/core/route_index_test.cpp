@@ -285,9 +285,10 @@ TEST(RouteIndexTest, KeysThatRepeatThemselvesAreAnsweredAsTheWalkAnswers) {
 // scan and a teardown leave it in.
 class RegistryStatesTest : public CoreTest {
 protected:
+  // Enough keys per plug-in that the index, not the walk, answers.
   static std::string keys_of(const std::string &name) {
     std::string list;
-    for (std::size_t i = 0; i < 60; ++i)
+    for (std::size_t i = 0; i < tavrel::kMostWalkedKeys; ++i)
       list += name + std::to_string(i * 7 % 97) + ".example;";
     return list + "shared";
   }

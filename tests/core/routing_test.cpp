@@ -98,7 +98,9 @@ TEST(RouteChoiceTest, TheWalkAnswersOnlyForAHandfulOfKeys) {
 #else
     const bool expected = false;
 #endif
-    EXPECT_EQ(tavrel::walk_is_quicker(c.keys, c.length), expected)
+    EXPECT_EQ(
+        tavrel::walk_is_quicker(c.keys, std::string(c.length, 'a').c_str()),
+        expected)
         << c.keys << " keys, " << c.length << " bytes";
   }
 }
