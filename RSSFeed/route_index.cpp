@@ -1,7 +1,9 @@
 #include "route_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace tavrel {
 namespace {
@@ -57,50 +59,73 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
   return static_cast<std::size_t>(mismatch.first - a.begin());
 }
 
-// Four bytes as a little-endian word, whatever the processor's byte order;
-// one load where it is little-endian.
+// Four bytes as a little-endian word, whatever the processor's byte order.
+// One load: built from bytes, the word of the next place would be built from
+// this one's, which takes longer than loading it.
 inline std::uint32_t word_at(const unsigned char *at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 |
-         std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
 }
 
-struct GramFilter {
-  const std::uint8_t *slots;
-  std::uint32_t mask;
-  unsigned shift;
+// The slot of a gram in a filter of 2^slots_log2 slots.
+inline std::uint32_t gram_slot(std::uint32_t word, unsigned slots_log2) {
+  return (word * kGramMultiplier) >> (32 - slots_log2);
+}
 
-  template <bool kMasked> std::uint32_t slot_of(std::uint32_t word) const {
-    return ((kMasked ? word & mask : word) * kGramMultiplier) >> shift;
-  }
-  template <bool kMasked> bool passes(std::uint32_t word) const {
-    return slots[slot_of<kMasked>(word)] != 0;
-  }
-  // What a slot says of the byte after the gram, as next_byte_bits_ gives
-  // it: the test that follows a pass.
-  bool followed_by(std::uint32_t word, std::uint8_t next_bits) const {
-    return (slots[slot_of<true>(word)] & (kGramEndsAKey | next_bits)) != 0;
-  }
-};
+// The place whose bytes word holds may begin a key, as the filters say: a
+// filter of grams of 2^kSlotsLog2 slots (none where 0), and of pairs where
+// kPairs.
+template <unsigned kSlotsLog2, bool kPairs>
+inline bool passes(std::uint32_t word, const std::uint8_t *grams,
+                   const std::uint8_t *pairs) {
+  std::uint8_t slots = 0;
+  if constexpr (kSlotsLog2 > 0)
+    slots |= grams[gram_slot(word, kSlotsLog2)];
+  if constexpr (kPairs)
+    slots |= pairs[word & 0xFFFF];
+  return slots != 0;
+}
 
-// The first place in [at, end) whose gram passes the filter, or end; four
-// bytes must be readable from each place. Most places pass nothing: this loop
-// is most of find()'s time, kept apart so that it has the registers to itself,
-// with a version for grams of four bytes that needs no mask.
-template <bool kMasked>
+// The first place in [at, end) that passes the filters, or end; four bytes
+// must be readable from each place. Most places pass nothing: this loop is
+// most of find()'s time, kept apart so that it has the registers to itself,
+// and made for each size of filter, as a shift by a constant costs less than
+// one by a variable.
+template <unsigned kSlotsLog2, bool kPairs>
 __attribute__((noinline)) const unsigned char *
 next_candidate(const unsigned char *at, const unsigned char *end,
-               GramFilter filter) {
+               const std::uint8_t *grams, const std::uint8_t *pairs) {
   // Two places a round: one test of the end for both.
   for (; at + 1 < end; at += 2) {
-    if (filter.passes<kMasked>(word_at(at)))
+    if (passes<kSlotsLog2, kPairs>(word_at(at), grams, pairs))
       return at;
-    if (filter.passes<kMasked>(word_at(at + 1)))
+    if (passes<kSlotsLog2, kPairs>(word_at(at + 1), grams, pairs))
       return at + 1;
   }
-  if (at < end && !filter.passes<kMasked>(word_at(at)))
+  if (at < end && !passes<kSlotsLog2, kPairs>(word_at(at), grams, pairs))
     ++at;
   return at;
 }
+
+using CandidateSearch = const unsigned char *(*)(const unsigned char *,
+                                                 const unsigned char *,
+                                                 const std::uint8_t *,
+                                                 const std::uint8_t *);
+
+// The searches for each size of the filter of grams, with pairs or without.
+template <bool kPairs, unsigned... kMoreSlotsLog2>
+constexpr std::array<CandidateSearch, sizeof...(kMoreSlotsLog2)>
+candidate_searches(std::integer_sequence<unsigned, kMoreSlotsLog2...>) {
+  return {next_candidate<kFewestSlotsLog2 + kMoreSlotsLog2, kPairs>...};
+}
+using SlotSizes =
+    std::make_integer_sequence<unsigned, kMostSlotsLog2 - kFewestSlotsLog2 + 1>;
+constexpr auto kGramSearches = candidate_searches<false>(SlotSizes());
+constexpr auto kGramAndPairSearches = candidate_searches<true>(SlotSizes());
 
 inline std::uint8_t next_bits(unsigned byte_class) {
   return static_cast<std::uint8_t>(1u << byte_class % 7);
@@ -117,9 +142,7 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   }
 
   bool used[256] = {};
-  std::size_t shortest = SIZE_MAX;
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
-    shortest = std::min(shortest, table.key(rank).size());
     for (unsigned char byte : table.key(rank))
       used[byte] = true;
   }
@@ -145,26 +168,10 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
     last = key;
   }
 
-  // The shortest key cannot extend a shorter one: it can win, and no key that
-  // can win is shorter than the grams. Keys in key order with the same first
-  // gram_length bytes are neighbours: the filter has a slot per group.
-  const auto gram_length =
-      static_cast<unsigned>(std::min<std::size_t>(4, shortest));
-  gram_length_ = gram_length;
-  gram_mask_ = gram_length == 4 ? UINT32_MAX : (1u << 8 * gram_length) - 1;
   for (unsigned byte = 1; byte < 256; ++byte)
     if (class_of_[byte])
       next_byte_bits_[byte] = next_bits(class_of_[byte]);
-  std::size_t grams = 0;
-  for (std::uint32_t shared : shared_before)
-    grams += shared < gram_length;
-  unsigned slots_log2 = kFewestSlotsLog2;
-  while (slots_log2 < kMostSlotsLog2 &&
-         (std::size_t{1} << slots_log2) < kFilterSlotsPerKey * grams)
-    ++slots_log2;
-  gram_shift_ = 32 - slots_log2;
-  grams_.assign(std::size_t{1} << slots_log2, 0);
-  const GramFilter filter{grams_.data(), gram_mask_, gram_shift_};
+  build_filters(winners);
 
   // Children join their parent in class order, as the keys come in key
   // order.
@@ -183,14 +190,6 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
       path[depth + 1] = trie.add_node(
           path[depth], class_of_[static_cast<unsigned char>(key[depth])]);
     trie.rank[path[depth_of_rank]] = winners[i];
-
-    unsigned char gram[4] = {};
-    std::memcpy(gram, key.data(), gram_length);
-    grams_[filter.slot_of<true>(word_at(gram))] |=
-        key.size() == gram_length
-            ? kGramEndsAKey
-            : next_bits(
-                  class_of_[static_cast<unsigned char>(key[gram_length])]);
   }
   winners = std::vector<std::uint32_t>();
   shared_before = std::vector<std::uint32_t>();
@@ -239,6 +238,59 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
           rows_[start.row + label_[three]] = three;
       }
     }
+  }
+}
+
+inline bool RouteIndex::may_begin_key(const unsigned char *at) const {
+  const std::uint32_t word = word_at(at);
+  if (!grams_.empty() && (grams_[gram_slot(word, gram_slots_log2_)] &
+                          (kGramEndsAKey | next_byte_bits_[at[4]])) != 0)
+    return true;
+  return !pairs_.empty() && (pairs_[word & 0xFFFF] &
+                             (kGramEndsAKey | next_byte_bits_[at[2]])) != 0;
+}
+
+void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners) {
+  // Keys in key order with the same first four bytes are neighbours: the
+  // filter has slots for each group.
+  std::size_t grams = 0;
+  std::string_view last;
+  bool short_keys = false;
+  for (std::uint32_t rank : winners) {
+    const std::string_view key = table_->key(rank);
+    if (key.size() < 4) {
+      short_keys = true;
+      continue;
+    }
+    grams += key.substr(0, 4) != last;
+    last = key.substr(0, 4);
+  }
+  if (grams > 0) {
+    unsigned slots_log2 = kFewestSlotsLog2;
+    while (slots_log2 < kMostSlotsLog2 &&
+           (std::size_t{1} << slots_log2) < kFilterSlotsPerKey * grams)
+      ++slots_log2;
+    gram_slots_log2_ = slots_log2;
+    grams_.assign(std::size_t{1} << slots_log2, 0);
+  }
+  if (short_keys)
+    pairs_.assign(std::size_t{1} << 16, 0);
+
+  auto follows = [&](std::string_view key, std::size_t gram) {
+    return key.size() == gram
+               ? kGramEndsAKey
+               : next_bits(class_of_[static_cast<unsigned char>(key[gram])]);
+  };
+  for (std::uint32_t rank : winners) {
+    const std::string_view key = table_->key(rank);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(key.data());
+    if (key.size() >= 4)
+      grams_[gram_slot(word_at(bytes), gram_slots_log2_)] |= follows(key, 4);
+    else if (key.size() >= 2)
+      pairs_[bytes[0] | bytes[1] << 8] |= follows(key, 2);
+    else
+      for (unsigned second = 0; second < 256; ++second)
+        pairs_[bytes[0] | second << 8] |= kGramEndsAKey;
   }
 }
 
@@ -293,35 +345,39 @@ std::uint32_t RouteIndex::find(const char *url) const {
   const auto *at = reinterpret_cast<const unsigned char *>(url);
   const std::size_t length = std::strlen(url);
   const unsigned char *const end = at + length;
-  const GramFilter filter{grams_.data(), gram_mask_, gram_shift_};
   const std::size_t step_limit =
       kTrieStepsPerByte * length + kTrieStepsAllowance;
   std::size_t steps = 0;
   std::uint32_t best = kNone;
   // A whole word can be read from every place but the last three.
   const unsigned char *const words_end = length > 3 ? end - 3 : at;
-  const auto next =
-      gram_mask_ == UINT32_MAX ? next_candidate<false> : next_candidate<true>;
-  while ((at = next(at, words_end, filter)) < words_end) {
-    // The byte after the gram can be read: at most the NUL.
-    if (!filter.followed_by(word_at(at), next_byte_bits_[at[gram_length_]])) {
-      ++at;
-      continue;
-    }
-    best = keys_at(at, end, best, steps);
-    if (best == 0)
-      return 0;
-    if (steps > step_limit) {
-      const std::size_t rank = table_->first_committed(url);
-      return rank < table_->size() ? static_cast<std::uint32_t>(rank) : kNone;
+  const std::uint8_t *const grams = grams_.empty() ? nullptr : grams_.data();
+  const std::uint8_t *const pairs = pairs_.empty() ? nullptr : pairs_.data();
+  const std::size_t size = gram_slots_log2_ - kFewestSlotsLog2;
+  const CandidateSearch next = !grams  ? next_candidate<0, true>
+                               : pairs ? kGramAndPairSearches[size]
+                                       : kGramSearches[size];
+  while ((at = next(at, words_end, grams, pairs)) < words_end) {
+    // The byte after each gram can be read: at most the NUL.
+    if (may_begin_key(at)) {
+      best = keys_at(at, end, best, steps);
+      if (best == 0)
+        return 0;
+      if (steps > step_limit) {
+        const std::size_t rank = table_->first_committed(url);
+        return rank < table_->size() ? static_cast<std::uint32_t>(rank) : kNone;
+      }
     }
     ++at;
   }
-  // The last places, through a copy padded with NULs, bytes no key holds.
+  // Only keys shorter than a word can begin at the last places: these are
+  // read through a copy padded with NULs, bytes no key holds.
+  if (!pairs)
+    return best;
   unsigned char tail[7] = {};
   std::memcpy(tail, at, static_cast<std::size_t>(end - at));
   for (std::size_t place = 0; at + place < end; ++place)
-    if (filter.passes<true>(word_at(tail + place)))
+    if (may_begin_key(tail + place))
       best = keys_at(at + place, end, best, steps);
   return best;
 }

@@ -3,12 +3,15 @@
 // over the address, whatever the number of keys.
 //
 // Two structures share the work:
-//  - A filter over hashed q-grams: the first q bytes of every key that
-//    can win, q being the shortest such key's length, at most 4. A place in
-//    the address where the q bytes that begin there hash to an empty slot
-//    begins no key. Testing a place takes a few instructions that do not depend
-//    on the place before, so the pass runs near the speed of reading the
-//    address, and its cost hardly depends on what the keys look like.
+//  - Two filters: one of the first four bytes of every key of four bytes
+//    and more that can win, hashed, and one of the first two bytes of the
+//    shorter ones, exact. A place in the address whose bytes neither filter
+//    holds begins no key. Testing a place takes a few instructions that do
+//    not depend on the place before, so the pass runs near the speed of
+//    reading the address, and its cost hardly depends on what the keys look
+//    like. The short keys have a filter of their own so that a few of them
+//    (a list of country codes) do not shorten the grams of all the others,
+//    which would then let through most places of an address.
 //  - A trie of the keys, which finds every key that begins at a place the
 //    filter lets through. It holds each key's bytes only as far as another
 //    key shares them; the rest are compared with the key's text. A table
@@ -44,7 +47,7 @@ public:
   // which never asks, carries no code for it.
   std::size_t bytes() const {
     return sizeof *this + held(first_child_) + held(label_) + held(rank_) +
-           held(starts_) + held(rows_) + held(grams_);
+           held(starts_) + held(rows_) + held(grams_) + held(pairs_);
   }
 
 private:
@@ -61,6 +64,11 @@ private:
     return v.capacity() * sizeof(T);
   }
 
+  // Fills the filters with the keys that can win, ranks in key order.
+  void build_filters(const std::vector<std::uint32_t> &winners);
+  // Whether a key may begin at at, as the filters and the byte after each
+  // gram tell; five bytes must be readable from at.
+  bool may_begin_key(const unsigned char *at) const;
   std::uint32_t child(std::uint32_t node, unsigned byte_class) const;
   // The smaller of best and the smallest rank of a key that begins at at;
   // steps counts the trie's nodes visited beyond depth two and the key bytes
@@ -76,15 +84,17 @@ private:
   std::vector<Start> starts_;      // [first byte's class * classes_ + second's]
   std::vector<std::uint32_t> rows_;
 
-  // The filter: grams_[hash(q-gram) >> gram_shift_] is not 0 where a key's
-  // first q bytes may hash, the q-gram read as a little-endian word of four
-  // bytes and masked to its q. Its bits tell which bytes may follow the gram
-  // in those keys, next_byte_bits_ giving each byte's.
-  unsigned gram_length_ = 4;
-  std::uint8_t next_byte_bits_[256] = {};
-  std::uint32_t gram_mask_ = 0;
-  unsigned gram_shift_ = 32;
+  // The filters. A slot is not 0 where a key may begin with the slot's
+  // bytes, and its bits tell which bytes may follow them in those keys,
+  // next_byte_bits_ giving each byte's. Keys of four bytes and more:
+  // grams_[hash(first four bytes) >> (32 - gram_slots_log2_)], the bytes read
+  // as a little-endian word. Shorter keys, exactly: pairs_[first byte | second
+  // byte << 8], every second byte after a key of one. Empty where no key is
+  // of their lengths.
+  unsigned gram_slots_log2_ = 0;
   std::vector<std::uint8_t> grams_;
+  std::vector<std::uint8_t> pairs_;
+  std::uint8_t next_byte_bits_[256] = {};
 
   // The trie, breadth-first, so that the children of each node are
   // consecutive and in class order: [first_child_[n], first_child_[n + 1]).
