@@ -9,12 +9,12 @@ bool walk_is_quicker(std::size_t keys, const char *url) {
 #if defined(__GLIBC__)
   // glibc's strstr reads many bytes per instruction, the index's pass one
   // place at a time. Measured in the index's cost per byte of address, a
-  // search costs about 9 plus length / 32 per key, and the index 38 plus
+  // search costs about 16 plus length / 24 per key, and the index 24 plus
   // length.
   if (keys >= kMostWalkedKeys)
     return false;
   const std::size_t length = std::strlen(url);
-  return keys * (9 + length / 32) < 38 + length;
+  return keys * (16 + length / 24) < 24 + length;
 #else
   // Elsewhere strstr reads a byte at a time: the index is never slower.
   (void)keys;

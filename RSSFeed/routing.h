@@ -15,7 +15,7 @@ namespace tavrel {
 // is vectorised. The same answer on every run.
 bool walk_is_quicker(std::size_t keys, const char *url);
 // From this many keys on the walk is never the quicker.
-constexpr std::size_t kMostWalkedKeys = 32;
+constexpr std::size_t kMostWalkedKeys = 24;
 
 // The first key in key order that occurs in url decides: on a hit stores its
 // record in *record and returns S_OK; otherwise returns E_PLUGIN_NOTFOUND and
