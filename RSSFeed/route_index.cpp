@@ -1,9 +1,12 @@
 #include "route_index.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
-#include <utility>
+
+#if !defined(__GLIBC__) && (defined(__i386__) || defined(__x86_64__))
+#include <emmintrin.h>
+#endif
 
 namespace tavrel {
 namespace {
@@ -71,6 +74,34 @@ inline std::uint32_t word_at(const unsigned char *at) {
   return word;
 }
 
+// The address's length. glibc's strlen reads many bytes an instruction, the
+// Windows C runtime's (Wine's at least) one, which costs as much as the pass
+// itself. Where it may be the latter, SSE2 reads sixteen bytes at a time, from
+// aligned blocks: these never reach into a page the string does not touch.
+#if defined(__GLIBC__) || !(defined(__i386__) || defined(__x86_64__))
+inline std::size_t length_of(const char *text) { return std::strlen(text); }
+#else
+__attribute__((target("sse2"))) std::size_t length_of(const char *text) {
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const auto *block =
+      reinterpret_cast<const __m128i *>(address & ~std::uintptr_t{15});
+  const __m128i nul = _mm_setzero_si128();
+  // The first block's bytes before the text are not the string's.
+  unsigned nuls = static_cast<unsigned>(_mm_movemask_epi8(
+                      _mm_cmpeq_epi8(_mm_load_si128(block), nul))) >>
+                  (address & 15);
+  if (nuls != 0)
+    return static_cast<std::size_t>(__builtin_ctz(nuls));
+  do
+    nuls = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(++block), nul)));
+  while (nuls == 0);
+  return static_cast<std::size_t>(reinterpret_cast<const char *>(block) -
+                                  text) +
+         static_cast<std::size_t>(__builtin_ctz(nuls));
+}
+#endif
+
 // The slot of a gram in a filter of 2^slots_log2 slots.
 inline std::uint32_t gram_slot(std::uint32_t word, unsigned slots_log2) {
   return (word * kGramMultiplier) >> (32 - slots_log2);
@@ -94,9 +125,10 @@ inline bool passes(std::uint32_t word, const std::uint8_t *grams,
 // must be readable from each place. Most places pass nothing: this loop is
 // most of find()'s time, kept apart so that it has the registers to itself,
 // and made for each size of filter, as a shift by a constant costs less than
-// one by a variable.
+// one by a variable. Aligned, so that its speed does not change with the code
+// around it.
 template <unsigned kSlotsLog2, bool kPairs>
-__attribute__((noinline)) const unsigned char *
+__attribute__((noinline, aligned(64))) const unsigned char *
 next_candidate(const unsigned char *at, const unsigned char *end,
                const std::uint8_t *grams, const std::uint8_t *pairs) {
   // Two places a round: one test of the end for both.
@@ -110,22 +142,6 @@ next_candidate(const unsigned char *at, const unsigned char *end,
     ++at;
   return at;
 }
-
-using CandidateSearch = const unsigned char *(*)(const unsigned char *,
-                                                 const unsigned char *,
-                                                 const std::uint8_t *,
-                                                 const std::uint8_t *);
-
-// The searches for each size of the filter of grams, with pairs or without.
-template <bool kPairs, unsigned... kMoreSlotsLog2>
-constexpr std::array<CandidateSearch, sizeof...(kMoreSlotsLog2)>
-candidate_searches(std::integer_sequence<unsigned, kMoreSlotsLog2...>) {
-  return {next_candidate<kFewestSlotsLog2 + kMoreSlotsLog2, kPairs>...};
-}
-using SlotSizes =
-    std::make_integer_sequence<unsigned, kMostSlotsLog2 - kFewestSlotsLog2 + 1>;
-constexpr auto kGramSearches = candidate_searches<false>(SlotSizes());
-constexpr auto kGramAndPairSearches = candidate_searches<true>(SlotSizes());
 
 inline std::uint8_t next_bits(unsigned byte_class) {
   return static_cast<std::uint8_t>(1u << byte_class % 7);
@@ -241,13 +257,25 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   }
 }
 
+template <bool kPairs, unsigned kSlotsLog2>
+RouteIndex::Find RouteIndex::find_for(unsigned slots_log2) {
+  if constexpr (kSlotsLog2 < kMostSlotsLog2)
+    if (slots_log2 > kSlotsLog2)
+      return find_for<kPairs, kSlotsLog2 + 1>(slots_log2);
+  return &RouteIndex::find_with<kSlotsLog2, kPairs>;
+}
+
+template <unsigned kSlotsLog2, bool kPairs>
 inline bool RouteIndex::may_begin_key(const unsigned char *at) const {
   const std::uint32_t word = word_at(at);
-  if (!grams_.empty() && (grams_[gram_slot(word, gram_slots_log2_)] &
-                          (kGramEndsAKey | next_byte_bits_[at[4]])) != 0)
-    return true;
-  return !pairs_.empty() && (pairs_[word & 0xFFFF] &
-                             (kGramEndsAKey | next_byte_bits_[at[2]])) != 0;
+  if constexpr (kSlotsLog2 > 0)
+    if ((grams_[gram_slot(word, kSlotsLog2)] &
+         (kGramEndsAKey | next_byte_bits_[at[4]])) != 0)
+      return true;
+  if constexpr (kPairs)
+    return (pairs_[word & 0xFFFF] & (kGramEndsAKey | next_byte_bits_[at[2]])) !=
+           0;
+  return false;
 }
 
 void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners) {
@@ -275,6 +303,9 @@ void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners) {
   }
   if (short_keys)
     pairs_.assign(std::size_t{1} << 16, 0);
+  find_ = grams == 0   ? &RouteIndex::find_with<0, true>
+          : short_keys ? find_for<true, kFewestSlotsLog2>(gram_slots_log2_)
+                       : find_for<false, kFewestSlotsLog2>(gram_slots_log2_);
 
   auto follows = [&](std::string_view key, std::size_t gram) {
     return key.size() == gram
@@ -342,8 +373,13 @@ std::uint32_t RouteIndex::find(const char *url) const {
     return 0;
   if (rank_.empty())
     return kNone;
+  return (this->*find_)(url);
+}
+
+template <unsigned kSlotsLog2, bool kPairs>
+std::uint32_t RouteIndex::find_with(const char *url) const {
   const auto *at = reinterpret_cast<const unsigned char *>(url);
-  const std::size_t length = std::strlen(url);
+  const std::size_t length = length_of(url);
   const unsigned char *const end = at + length;
   const std::size_t step_limit =
       kTrieStepsPerByte * length + kTrieStepsAllowance;
@@ -351,18 +387,26 @@ std::uint32_t RouteIndex::find(const char *url) const {
   std::uint32_t best = kNone;
   // A whole word can be read from every place but the last three.
   const unsigned char *const words_end = length > 3 ? end - 3 : at;
-  const std::uint8_t *const grams = grams_.empty() ? nullptr : grams_.data();
-  const std::uint8_t *const pairs = pairs_.empty() ? nullptr : pairs_.data();
-  const std::size_t size = gram_slots_log2_ - kFewestSlotsLog2;
-  const CandidateSearch next = !grams  ? next_candidate<0, true>
-                               : pairs ? kGramAndPairSearches[size]
-                                       : kGramSearches[size];
-  while ((at = next(at, words_end, grams, pairs)) < words_end) {
+  // The best key's first two bytes as a big-endian number: a place whose
+  // first two are greater begins only keys that sort after it, and is not
+  // looked into. Where many places begin a short key (the country codes in a
+  // host name), most are passed by.
+  std::uint32_t best_head = 0;
+  while ((at = next_candidate<kSlotsLog2, kPairs>(at, words_end, grams_.data(),
+                                                  pairs_.data())) < words_end) {
     // The byte after each gram can be read: at most the NUL.
-    if (may_begin_key(at)) {
-      best = keys_at(at, end, best, steps);
-      if (best == 0)
-        return 0;
+    if ((best == kNone || (std::uint32_t{at[0]} << 8 | at[1]) <= best_head) &&
+        may_begin_key<kSlotsLog2, kPairs>(at)) {
+      const std::uint32_t found = keys_at(at, end, best, steps);
+      if (found != best) {
+        if (found == 0)
+          return 0;
+        best = found;
+        const std::string_view key = table_->key(best);
+        best_head = static_cast<std::uint32_t>(
+            static_cast<unsigned char>(key[0]) << 8 |
+            (key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0));
+      }
       if (steps > step_limit) {
         const std::size_t rank = table_->first_committed(url);
         return rank < table_->size() ? static_cast<std::uint32_t>(rank) : kNone;
@@ -370,15 +414,17 @@ std::uint32_t RouteIndex::find(const char *url) const {
     }
     ++at;
   }
-  // Only keys shorter than a word can begin at the last places: these are
-  // read through a copy padded with NULs, bytes no key holds.
-  if (!pairs)
-    return best;
-  unsigned char tail[7] = {};
-  std::memcpy(tail, at, static_cast<std::size_t>(end - at));
-  for (std::size_t place = 0; at + place < end; ++place)
-    if (may_begin_key(tail + place))
-      best = keys_at(at + place, end, best, steps);
+  // Only keys shorter than a word can begin at the last places, and only the
+  // filter of pairs holds those. Bytes are read up to the NUL, no further.
+  if constexpr (kPairs) {
+    for (; at < end; ++at) {
+      const unsigned second = at[1];
+      const unsigned third = second ? at[2] : 0;
+      if ((pairs_[at[0] | second << 8] &
+           (kGramEndsAKey | next_byte_bits_[third])) != 0)
+        best = keys_at(at, end, best, steps);
+    }
+  }
   return best;
 }
 

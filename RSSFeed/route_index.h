@@ -66,8 +66,17 @@ private:
 
   // Fills the filters with the keys that can win, ranks in key order.
   void build_filters(const std::vector<std::uint32_t> &winners);
-  // Whether a key may begin at at, as the filters and the byte after each
+  // find() with a filter of grams of 2^kSlotsLog2 slots (none where 0) and
+  // one of pairs where kPairs.
+  template <unsigned kSlotsLog2, bool kPairs>
+  std::uint32_t find_with(const char *url) const;
+  using Find = std::uint32_t (RouteIndex::*)(const char *) const;
+  // find_with() for a filter of grams of 2^slots_log2 slots, from kSlotsLog2.
+  template <bool kPairs, unsigned kSlotsLog2>
+  static Find find_for(unsigned slots_log2);
+  // Whether a key may begin at at, as those filters and the byte after each
   // gram tell; five bytes must be readable from at.
+  template <unsigned kSlotsLog2, bool kPairs>
   bool may_begin_key(const unsigned char *at) const;
   std::uint32_t child(std::uint32_t node, unsigned byte_class) const;
   // The smaller of best and the smallest rank of a key that begins at at;
@@ -92,6 +101,7 @@ private:
   // byte << 8], every second byte after a key of one. Empty where no key is
   // of their lengths.
   unsigned gram_slots_log2_ = 0;
+  Find find_ = nullptr; // find_with() for these filters
   std::vector<std::uint8_t> grams_;
   std::vector<std::uint8_t> pairs_;
   std::uint8_t next_byte_bits_[256] = {};
