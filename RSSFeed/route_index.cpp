@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if !defined(__GLIBC__) && (defined(__i386__) || defined(__x86_64__))
 #include <emmintrin.h>
@@ -14,7 +15,7 @@ namespace {
 // Filter slots per key: enough that few places pass the filter for nothing.
 // A slot is a byte, not a bit: testing one then takes a single instruction.
 constexpr std::size_t kFilterSlotsPerKey = 32;
-constexpr unsigned kFewestSlotsLog2 = 12, kMostSlotsLog2 = 24;
+constexpr unsigned kFewestSlotsLog2 = 8, kMostSlotsLog2 = 24;
 
 // A filter slot's bits: kGramEndsAKey where a key of the gram's length may
 // hash there, bit (class % 7) where a longer key, with that class of byte
@@ -34,28 +35,6 @@ constexpr std::size_t kChildrenForARow = 8;
 // address to a search key by key; only keys that repeat themselves, in an
 // address that repeats them, come near it.
 constexpr std::size_t kTrieStepsPerByte = 8, kTrieStepsAllowance = 256;
-
-// The trie of the keys that can win, as it is first built: in the order
-// nodes are created, children linked as lists.
-struct Trie {
-  std::vector<std::uint32_t> first_child, last_child, next_sibling, rank;
-  std::vector<std::uint8_t> label;
-
-  std::uint32_t add_node(std::uint32_t parent, std::uint8_t byte_class) {
-    auto node = static_cast<std::uint32_t>(label.size());
-    first_child.push_back(0);
-    last_child.push_back(0);
-    next_sibling.push_back(0);
-    rank.push_back(RouteIndex::kNone);
-    label.push_back(byte_class);
-    if (first_child[parent] == 0)
-      first_child[parent] = node;
-    else
-      next_sibling[last_child[parent]] = node;
-    last_child[parent] = node;
-    return node;
-  }
-};
 
 std::size_t common_prefix(std::string_view a, std::string_view b) {
   auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
@@ -173,6 +152,8 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   // Its neighbours in key order are the keys it shares most with.
   std::vector<std::uint32_t> winners;
   std::vector<std::uint32_t> shared_before; // bytes shared with the one before
+  winners.reserve(table.size());
+  shared_before.reserve(table.size());
   std::string_view last;
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
     std::string_view key = table.key(rank);
@@ -189,46 +170,44 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
       next_byte_bits_[byte] = next_bits(class_of_[byte]);
   build_filters(winners);
 
-  // Children join their parent in class order, as the keys come in key
-  // order.
-  Trie trie;
-  trie.add_node(0, 0);
-  std::vector<std::uint32_t> path{0}; // the last key's nodes, by depth
-  for (std::size_t i = 0; i < winners.size(); ++i) {
-    std::string_view key = table.key(winners[i]);
-    const std::size_t shared_after =
-        i + 1 < winners.size() ? shared_before[i + 1] : 0;
-    const std::size_t depth_of_rank = std::min(
-        key.size(),
-        std::max<std::size_t>({shared_before[i] + 1, shared_after + 1, 2}));
-    path.resize(depth_of_rank + 1);
-    for (std::size_t depth = shared_before[i]; depth < depth_of_rank; ++depth)
-      path[depth + 1] = trie.add_node(
-          path[depth], class_of_[static_cast<unsigned char>(key[depth])]);
-    trie.rank[path[depth_of_rank]] = winners[i];
+  // The trie, breadth-first. A key's nodes below the bytes it shares with
+  // the one before are its own; above, they are that key's. As the keys
+  // come in key order, the nodes of each depth come in key order too, each
+  // node's children together and in class order: counting the nodes of each
+  // depth first places every node at once.
+  const std::size_t count = winners.size();
+  std::vector<std::uint32_t> rank_depth(count);
+  std::vector<std::uint32_t> next_at_depth; // nodes made at each depth
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t shared_after = i + 1 < count ? shared_before[i + 1] : 0;
+    rank_depth[i] = static_cast<std::uint32_t>(std::min(
+        table.key(winners[i]).size(),
+        std::max<std::size_t>({shared_before[i] + 1, shared_after + 1, 2})));
+    if (next_at_depth.size() < rank_depth[i])
+      next_at_depth.resize(rank_depth[i], 0);
+    for (std::size_t depth = shared_before[i]; depth < rank_depth[i]; ++depth)
+      ++next_at_depth[depth];
   }
-  winners = std::vector<std::uint32_t>();
-  shared_before = std::vector<std::uint32_t>();
-
-  // Renumber breadth-first.
-  const auto nodes = static_cast<std::uint32_t>(trie.label.size());
-  std::vector<std::uint32_t> order{0};
-  order.reserve(nodes);
-  first_child_.assign(nodes + 1, 0);
-  for (std::uint32_t next = 0; next < order.size(); ++next) {
-    first_child_[next] = static_cast<std::uint32_t>(order.size());
-    for (std::uint32_t node = trie.first_child[order[next]]; node != 0;
-         node = trie.next_sibling[node])
-      order.push_back(node);
+  std::uint32_t nodes = 1; // then the first node of each depth below
+  for (std::uint32_t &made : next_at_depth)
+    nodes += std::exchange(made, nodes);
+  label_.assign(nodes, 0);
+  rank_.assign(nodes, kNone);
+  first_child_.assign(nodes + 1, 0); // children counts first
+  std::vector<std::uint32_t> path(next_at_depth.size() + 1, 0); // by depth
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view key = table.key(winners[i]);
+    for (std::size_t depth = shared_before[i]; depth < rank_depth[i]; ++depth) {
+      const std::uint32_t node = next_at_depth[depth]++;
+      label_[node] = class_of_[static_cast<unsigned char>(key[depth])];
+      ++first_child_[path[depth]];
+      path[depth + 1] = node;
+    }
+    rank_[path[rank_depth[i]]] = winners[i];
   }
-  first_child_[nodes] = nodes;
-  label_.resize(nodes);
-  rank_.resize(nodes);
-  for (std::uint32_t node = 0; node < nodes; ++node) {
-    label_[node] = trie.label[order[node]];
-    rank_[node] = trie.rank[order[node]];
-  }
-  trie = Trie();
+  std::uint32_t first = 1;
+  for (std::uint32_t node = 0; node <= nodes; ++node)
+    first_child_[node] = std::exchange(first, first + first_child_[node]);
 
   for (unsigned byte = 0; byte < 256; ++byte)
     row_of_[byte] = class_of_[byte] * classes_;
