@@ -25,6 +25,11 @@ void Registry::register_key(std::string_view key, PluginRecord *record) {
   routes_.add(key, record);
 }
 
+void Registry::register_key_list(std::string_view list, PluginRecord *record) {
+  index_.reset();
+  routes_.add_list(list, record);
+}
+
 void Registry::settle() {
   try {
     if (!routes_.committed() || withdrawn_ > 0) {

@@ -50,6 +50,8 @@ public:
   // keeps its first record. Drops the index, which no longer covers every
   // key.
   void register_key(std::string_view key, PluginRecord *record);
+  // register_key() for each key of a plug-in's ";"-separated list.
+  void register_key_list(std::string_view list, PluginRecord *record);
 
   // Ends a change to the keys: sorts the new keys in, drops those of
   // withdrawn plug-ins with their records and builds the index. A failure to

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "key_list.h"
+
 namespace tavrel {
 
 void RouteTable::add(std::string_view key, PluginRecord *record) {
@@ -11,6 +13,19 @@ void RouteTable::add(std::string_view key, PluginRecord *record) {
   // next commit: no entry refers to them.
   text_.append(key).push_back('\0');
   pending_.push_back(route);
+}
+
+void RouteTable::add_list(std::string_view list, PluginRecord *record) {
+  const std::size_t base = text_.size();
+  text_.append(list).push_back('\0');
+  // Each key's end, its ";" or the NUL after the list, becomes its NUL.
+  cut_key_list(list, [&](std::string_view key) {
+    const std::size_t offset =
+        base + static_cast<std::size_t>(key.data() - list.data());
+    text_[offset + key.size()] = '\0';
+    pending_.push_back({static_cast<std::uint32_t>(offset),
+                        static_cast<std::uint32_t>(key.size()), record});
+  });
 }
 
 namespace {
@@ -42,34 +57,41 @@ void RouteTable::commit() {
     // Equal heads of keys shorter than eight bytes mean equal keys.
     return a.route->length >= 8 && text_of(*a.route) < text_of(*b.route);
   };
-  std::vector<SortEntry> order;
-  order.reserve(sorted_.size() + pending_.size());
+  std::vector<SortEntry> order(sorted_.size() + pending_.size());
+  std::size_t live = 0;
   for (const Route &route : sorted_)
     if (!route.record->withdrawn)
-      order.push_back({head_of(text_of(route)), &route});
-  const auto committed_end =
-      order.begin() + static_cast<std::ptrdiff_t>(order.size());
+      order[live++] = {head_of(text_of(route)), &route};
+  const auto committed_end = order.begin() + static_cast<std::ptrdiff_t>(live);
   for (const Route &route : pending_)
     if (!route.record->withdrawn)
-      order.push_back({head_of(text_of(route)), &route});
+      order[live++] = {head_of(text_of(route)), &route};
+  order.resize(live);
   std::stable_sort(committed_end, order.end(), by_key);
   std::inplace_merge(order.begin(), committed_end, order.end(), by_key);
 
-  std::string new_text;
   std::vector<Route> sorted;
   sorted.reserve(order.size());
   std::string_view previous;
   for (const SortEntry &entry : order) {
-    const Route &route = *entry.route;
-    std::string_view key = text_of(route);
+    const std::string_view key = text_of(*entry.route);
     if (!sorted.empty() && key == previous)
       continue;
     previous = key;
-    sorted.push_back({static_cast<std::uint32_t>(new_text.size()), route.length,
-                      route.record});
-    new_text.append(key).push_back('\0');
+    sorted.push_back(*entry.route);
   }
-  text_.swap(new_text);
+  // The keys that no longer route leave their bytes behind: then the text
+  // is written again, in key order, without them.
+  if (sorted.size() < sorted_.size() + pending_.size()) {
+    std::string text;
+    text.reserve(text_.size());
+    for (Route &route : sorted) {
+      const std::string_view key = text_of(route);
+      route.offset = static_cast<std::uint32_t>(text.size());
+      text.append(key).push_back('\0');
+    }
+    text_.swap(text);
+  }
   sorted_.swap(sorted);
   pending_.clear();
 }

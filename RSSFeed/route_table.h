@@ -20,6 +20,9 @@ public:
   // next commit(); until then the walk below takes it into account as well.
   // The first registration of a key keeps it.
   void add(std::string_view key, PluginRecord *record);
+  // Registers each key of a ";"-separated list for record, as
+  // cut_key_list() cuts it, with one copy of the list's bytes.
+  void add_list(std::string_view list, PluginRecord *record);
 
   // Sorts the keys added since the last commit into the table and drops the
   // keys of withdrawn plug-ins. On allocation failure it throws and leaves

@@ -140,9 +140,7 @@ LoadResult load_plugin_library(Registry &registry, const char *path,
     return unload_rejected(registry, record, result, LoadOutcome::rejected);
 
   registry.merge_identifier(result.info.dwIdentifier);
-  cut_key_list(key_list_of(result.info), [&](std::string_view key) {
-    registry.register_key(key, &record);
-  });
+  registry.register_key_list(key_list_of(result.info), &record);
   registry.accept_load();
   result.outcome = LoadOutcome::accepted;
   result.record = &record;
