@@ -15,7 +15,7 @@ namespace {
 // Filter slots per key: enough that few places pass the filter for nothing.
 // A slot is a byte, not a bit: testing one then takes a single instruction.
 constexpr std::size_t kFilterSlotsPerKey = 32;
-constexpr unsigned kFewestSlotsLog2 = 8, kMostSlotsLog2 = 24;
+constexpr unsigned kFewestSlotsLog2 = 12, kMostSlotsLog2 = 24;
 
 // A filter slot's bits: kGramEndsAKey where a key of the gram's length may
 // hash there, bit (class % 7) where a longer key, with that class of byte
@@ -100,24 +100,37 @@ inline bool passes(std::uint32_t word, const std::uint8_t *grams,
   return slots != 0;
 }
 
-// The first place in [at, end) that passes the filters, or end; four bytes
-// must be readable from each place. Most places pass nothing: this loop is
-// most of find()'s time, kept apart so that it has the registers to itself,
-// and made for each size of filter, as a shift by a constant costs less than
-// one by a variable. Aligned, so that its speed does not change with the code
-// around it.
+// A place's first two bytes as a big-endian number: places and keys compare
+// as these do, or are equal.
+inline std::uint32_t head_of(const unsigned char *at) {
+  return std::uint32_t{at[0]} << 8 | at[1];
+}
+
+// The first place in [at, end) that passes the filters and whose head is at
+// most most_head, or end; four bytes must be readable from each place. Most
+// places pass nothing: this loop is most of find()'s time, kept apart so that
+// it has the registers to itself, and made for each size of filter, as a
+// shift by a constant costs less than one by a variable. Aligned, so that its
+// speed does not change with the code around it.
 template <unsigned kSlotsLog2, bool kPairs>
 __attribute__((noinline, aligned(64))) const unsigned char *
 next_candidate(const unsigned char *at, const unsigned char *end,
-               const std::uint8_t *grams, const std::uint8_t *pairs) {
+               const std::uint8_t *grams, const std::uint8_t *pairs,
+               std::uint32_t most_head) {
+  auto candidate = [&](const unsigned char *place) {
+    // Unlikely: the test of the head is then kept out of the loop's way.
+    return __builtin_expect(
+               passes<kSlotsLog2, kPairs>(word_at(place), grams, pairs), 0) &&
+           head_of(place) <= most_head;
+  };
   // Two places a round: one test of the end for both.
   for (; at + 1 < end; at += 2) {
-    if (passes<kSlotsLog2, kPairs>(word_at(at), grams, pairs))
+    if (candidate(at))
       return at;
-    if (passes<kSlotsLog2, kPairs>(word_at(at + 1), grams, pairs))
+    if (candidate(at + 1))
       return at + 1;
   }
-  if (at < end && !passes<kSlotsLog2, kPairs>(word_at(at), grams, pairs))
+  if (at < end && !candidate(at))
     ++at;
   return at;
 }
@@ -366,25 +379,24 @@ std::uint32_t RouteIndex::find_with(const char *url) const {
   std::uint32_t best = kNone;
   // A whole word can be read from every place but the last three.
   const unsigned char *const words_end = length > 3 ? end - 3 : at;
-  // The best key's first two bytes as a big-endian number: a place whose
-  // first two are greater begins only keys that sort after it, and is not
-  // looked into. Where many places begin a short key (the country codes in a
-  // host name), most are passed by.
-  std::uint32_t best_head = 0;
+  // A place whose head is greater than the best key's begins only keys that
+  // sort after it, and is passed by: where many places begin a short key (the
+  // country codes in a host name), most are.
+  std::uint32_t best_head = UINT32_MAX;
   while ((at = next_candidate<kSlotsLog2, kPairs>(at, words_end, grams_.data(),
-                                                  pairs_.data())) < words_end) {
+                                                  pairs_.data(), best_head)) <
+         words_end) {
     // The byte after each gram can be read: at most the NUL.
-    if ((best == kNone || (std::uint32_t{at[0]} << 8 | at[1]) <= best_head) &&
-        may_begin_key<kSlotsLog2, kPairs>(at)) {
+    if (may_begin_key<kSlotsLog2, kPairs>(at)) {
       const std::uint32_t found = keys_at(at, end, best, steps);
       if (found != best) {
         if (found == 0)
           return 0;
         best = found;
-        const std::string_view key = table_->key(best);
-        best_head = static_cast<std::uint32_t>(
-            static_cast<unsigned char>(key[0]) << 8 |
-            (key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0));
+        // The table's keys are followed by a NUL: a key of one byte too has
+        // a head.
+        best_head = head_of(
+            reinterpret_cast<const unsigned char *>(table_->key(best).data()));
       }
       if (steps > step_limit) {
         const std::size_t rank = table_->first_committed(url);
