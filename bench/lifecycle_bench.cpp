@@ -83,7 +83,7 @@ void library(const std::string &folder, std::size_t count, Times &times) {
 } // namespace
 
 int main(int argc, char **argv) {
-  int rounds = 5, first = 1;
+  int rounds = 11, first = 1;
   if (argc > 1 && std::string(argv[1]) == "--quick") {
     rounds = 1;
     first = 2;
