@@ -93,7 +93,8 @@ void RouteTable::commit() {
     text_.swap(text);
   }
   sorted_.swap(sorted);
-  pending_.clear();
+  // A scan's worth of routes waiting: given back, not kept for the next.
+  std::vector<Route>().swap(pending_);
 }
 
 void RouteTable::clear() {
