@@ -37,8 +37,11 @@ constexpr std::size_t kChildrenForARow = 8;
 constexpr std::size_t kTrieStepsPerByte = 8, kTrieStepsAllowance = 256;
 
 std::size_t common_prefix(std::string_view a, std::string_view b) {
-  auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return static_cast<std::size_t>(mismatch.first - a.begin());
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t shared = 0;
+  while (shared < shorter && a[shared] == b[shared])
+    ++shared;
+  return shared;
 }
 
 // Four bytes as a little-endian word, whatever the processor's byte order.
@@ -149,15 +152,6 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
     return;
   }
 
-  bool used[256] = {};
-  for (std::size_t rank = 0; rank < table.size(); ++rank) {
-    for (unsigned char byte : table.key(rank))
-      used[byte] = true;
-  }
-  for (unsigned byte = 1; byte < 256; ++byte)
-    if (used[byte])
-      class_of_[byte] = static_cast<std::uint8_t>(classes_++);
-
   // The keys that can win, in key order. A key that extends the last key
   // kept never wins. Each one's nodes go as deep as it shares bytes with
   // another, and one byte further (two at least): the node there holds its
@@ -167,9 +161,12 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   std::vector<std::uint32_t> shared_before; // bytes shared with the one before
   winners.reserve(table.size());
   shared_before.reserve(table.size());
+  bool used[256] = {};
   std::string_view last;
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
     std::string_view key = table.key(rank);
+    for (unsigned char byte : key)
+      used[byte] = true;
     const std::size_t shared = common_prefix(last, key);
     if (rank > 0 && shared == last.size())
       continue;
@@ -178,9 +175,12 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
     last = key;
   }
 
-  for (unsigned byte = 1; byte < 256; ++byte)
-    if (class_of_[byte])
-      next_byte_bits_[byte] = next_bits(class_of_[byte]);
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    if (!used[byte])
+      continue;
+    class_of_[byte] = static_cast<std::uint8_t>(classes_++);
+    next_byte_bits_[byte] = next_bits(class_of_[byte]);
+  }
   build_filters(winners);
 
   // The trie, breadth-first. A key's nodes below the bytes it shares with

@@ -31,8 +31,18 @@ void RouteTable::add_list(std::string_view list, PluginRecord *record) {
 namespace {
 
 // The first eight bytes of a key as a big-endian number, NUL padded (keys hold
-// no NUL): keys with different heads compare as their heads do.
-std::uint64_t head_of(std::string_view key) {
+// no NUL): keys with different heads compare as their heads do. Where eight
+// bytes of the text can be read from the key on, one load, the bytes past
+// the key masked off.
+std::uint64_t head_of(std::string_view key, const char *text_end) {
+  if (!key.empty() && text_end - key.data() >= 8) {
+    std::uint64_t head;
+    std::memcpy(&head, key.data(), sizeof head);
+#if !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+    head = __builtin_bswap64(head);
+#endif
+    return key.size() >= 8 ? head : head & ~(UINT64_MAX >> 8 * key.size());
+  }
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i)
     head =
@@ -57,15 +67,16 @@ void RouteTable::commit() {
     // Equal heads of keys shorter than eight bytes mean equal keys.
     return a.route->length >= 8 && text_of(*a.route) < text_of(*b.route);
   };
+  const char *const text_end = text_.data() + text_.size();
   std::vector<SortEntry> order(sorted_.size() + pending_.size());
   std::size_t live = 0;
   for (const Route &route : sorted_)
     if (!route.record->withdrawn)
-      order[live++] = {head_of(text_of(route)), &route};
+      order[live++] = {head_of(text_of(route), text_end), &route};
   const auto committed_end = order.begin() + static_cast<std::ptrdiff_t>(live);
   for (const Route &route : pending_)
     if (!route.record->withdrawn)
-      order[live++] = {head_of(text_of(route)), &route};
+      order[live++] = {head_of(text_of(route), text_end), &route};
   order.resize(live);
   std::stable_sort(committed_end, order.end(), by_key);
   std::inplace_merge(order.begin(), committed_end, order.end(), by_key);
