@@ -257,16 +257,18 @@ RouteIndex::Find RouteIndex::find_for(unsigned slots_log2) {
   return &RouteIndex::find_with<kSlotsLog2, kPairs>;
 }
 
+inline bool RouteIndex::slot_allows(std::uint8_t slot, unsigned next) const {
+  return (slot & (kGramEndsAKey | next_byte_bits_[next])) != 0;
+}
+
 template <unsigned kSlotsLog2, bool kPairs>
 inline bool RouteIndex::may_begin_key(const unsigned char *at) const {
   const std::uint32_t word = word_at(at);
   if constexpr (kSlotsLog2 > 0)
-    if ((grams_[gram_slot(word, kSlotsLog2)] &
-         (kGramEndsAKey | next_byte_bits_[at[4]])) != 0)
+    if (slot_allows(grams_[gram_slot(word, kSlotsLog2)], at[4]))
       return true;
   if constexpr (kPairs)
-    return (pairs_[word & 0xFFFF] & (kGramEndsAKey | next_byte_bits_[at[2]])) !=
-           0;
+    return slot_allows(pairs_[word & 0xFFFF], at[2]);
   return false;
 }
 
@@ -411,8 +413,7 @@ std::uint32_t RouteIndex::find_with(const char *url) const {
     for (; at < end; ++at) {
       const unsigned second = at[1];
       const unsigned third = second ? at[2] : 0;
-      if ((pairs_[at[0] | second << 8] &
-           (kGramEndsAKey | next_byte_bits_[third])) != 0)
+      if (slot_allows(pairs_[at[0] | second << 8], third))
         best = keys_at(at, end, best, steps);
     }
   }

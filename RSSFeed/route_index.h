@@ -74,6 +74,9 @@ private:
   // find_with() for a filter of grams of 2^slots_log2 slots, from kSlotsLog2.
   template <bool kPairs, unsigned kSlotsLog2>
   static Find find_for(unsigned slots_log2);
+  // Whether a filter slot lets through a key that ends with its gram, or
+  // goes on with the byte next.
+  bool slot_allows(std::uint8_t slot, unsigned next) const;
   // Whether a key may begin at at, as those filters and the byte after each
   // gram tell; five bytes must be readable from at.
   template <unsigned kSlotsLog2, bool kPairs>
