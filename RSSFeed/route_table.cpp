@@ -9,8 +9,8 @@ namespace tavrel {
 void RouteTable::add(std::string_view key, PluginRecord *record) {
   Route route{static_cast<std::uint32_t>(text_.size()),
               static_cast<std::uint32_t>(key.size()), record};
-  // Should the entry fail to fit, the bytes appended stay unused until the
-  // next commit: no entry refers to them.
+  // Should the entry fail to fit, the bytes appended stay unused until a
+  // commit writes the text again: no entry refers to them.
   text_.append(key).push_back('\0');
   pending_.push_back(route);
 }

@@ -74,7 +74,9 @@ private:
   }
   bool occurs(const Route &route, const char *url) const;
 
-  std::string text_;           // every key's bytes, each followed by a NUL
+  // Every key's bytes, each followed by a NUL, and the bytes of keys no
+  // longer routed until a commit that drops keys writes it again.
+  std::string text_;
   std::vector<Route> sorted_;  // key order, one entry per key
   std::vector<Route> pending_; // registration order, not yet committed
 };
