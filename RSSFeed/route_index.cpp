@@ -36,9 +36,16 @@ constexpr std::size_t kChildrenForARow = 8;
 // address that repeats them, come near it.
 constexpr std::size_t kTrieStepsPerByte = 8, kTrieStepsAllowance = 256;
 
-std::size_t common_prefix(std::string_view a, std::string_view b) {
+// The leading bytes keys a and b share, as far as their heads (see
+// RouteTable::head()) go from the heads alone.
+std::size_t common_prefix(std::string_view a, std::uint64_t a_head,
+                          std::string_view b, std::uint64_t b_head) {
   const std::size_t shorter = std::min(a.size(), b.size());
-  std::size_t shared = 0;
+  if (a_head != b_head)
+    return std::min<std::size_t>(
+        static_cast<std::size_t>(__builtin_clzll(a_head ^ b_head)) / 8,
+        shorter);
+  std::size_t shared = std::min<std::size_t>(8, shorter);
   while (shared < shorter && a[shared] == b[shared])
     ++shared;
   return shared;
@@ -157,50 +164,72 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   // another, and one byte further (two at least): the node there holds its
   // rank, and the rest of the key is compared with the address from its text.
   // Its neighbours in key order are the keys it shares most with.
+  // Keys in key order with the same first four bytes are neighbours: the
+  // filter of grams gets slots for each such group.
   std::vector<std::uint32_t> winners;
   std::vector<std::uint32_t> shared_before; // bytes shared with the one before
   winners.reserve(table.size());
   shared_before.reserve(table.size());
-  bool used[256] = {};
+  std::size_t grams = 0;
+  bool short_keys = false;
   std::string_view last;
+  std::uint64_t last_head = 0;
+  std::uint32_t last_gram = 0;
   for (std::size_t rank = 0; rank < table.size(); ++rank) {
-    std::string_view key = table.key(rank);
-    for (unsigned char byte : key)
-      used[byte] = true;
-    const std::size_t shared = common_prefix(last, key);
+    const std::string_view key = table.key(rank);
+    const std::uint64_t head = table.head(rank);
+    const std::size_t shared =
+        rank > 0 ? common_prefix(last, last_head, key, head) : 0;
     if (rank > 0 && shared == last.size())
       continue;
     winners.push_back(static_cast<std::uint32_t>(rank));
     shared_before.push_back(static_cast<std::uint32_t>(shared));
     last = key;
+    last_head = head;
+    if (key.size() < 4) {
+      short_keys = true;
+    } else {
+      const auto gram = static_cast<std::uint32_t>(head >> 32);
+      grams += grams == 0 || gram != last_gram;
+      last_gram = gram;
+    }
   }
 
+  // The trie, breadth-first. A key's nodes below the bytes it shares with
+  // the one before are its own; above, they are that key's. As the keys
+  // come in key order, the nodes of each depth come in key order too, each
+  // node's children together and in class order: counting the nodes of each
+  // depth first places every node at once. Only the bytes that lead to a
+  // node, and those the filters look at after a gram, get a class of their
+  // own: the trie and the filters need no others told apart.
+  const std::size_t count = winners.size();
+  std::vector<std::uint32_t> rank_depth(count);
+  std::vector<std::uint32_t> next_at_depth; // nodes made at each depth
+  bool used[256] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view key = table.key(winners[i]);
+    const std::size_t shared_after = i + 1 < count ? shared_before[i + 1] : 0;
+    rank_depth[i] = static_cast<std::uint32_t>(std::min(
+        key.size(),
+        std::max<std::size_t>({shared_before[i] + 1, shared_after + 1, 2})));
+    if (next_at_depth.size() < rank_depth[i])
+      next_at_depth.resize(rank_depth[i], 0);
+    for (std::size_t depth = shared_before[i]; depth < rank_depth[i]; ++depth) {
+      ++next_at_depth[depth];
+      used[static_cast<unsigned char>(key[depth])] = true;
+    }
+    const std::size_t gram = key.size() >= 4 ? 4 : 2;
+    if (key.size() > gram)
+      used[static_cast<unsigned char>(key[gram])] = true;
+  }
   for (unsigned byte = 1; byte < 256; ++byte) {
     if (!used[byte])
       continue;
     class_of_[byte] = static_cast<std::uint8_t>(classes_++);
     next_byte_bits_[byte] = next_bits(class_of_[byte]);
   }
-  build_filters(winners);
+  build_filters(winners, grams, short_keys);
 
-  // The trie, breadth-first. A key's nodes below the bytes it shares with
-  // the one before are its own; above, they are that key's. As the keys
-  // come in key order, the nodes of each depth come in key order too, each
-  // node's children together and in class order: counting the nodes of each
-  // depth first places every node at once.
-  const std::size_t count = winners.size();
-  std::vector<std::uint32_t> rank_depth(count);
-  std::vector<std::uint32_t> next_at_depth; // nodes made at each depth
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t shared_after = i + 1 < count ? shared_before[i + 1] : 0;
-    rank_depth[i] = static_cast<std::uint32_t>(std::min(
-        table.key(winners[i]).size(),
-        std::max<std::size_t>({shared_before[i] + 1, shared_after + 1, 2})));
-    if (next_at_depth.size() < rank_depth[i])
-      next_at_depth.resize(rank_depth[i], 0);
-    for (std::size_t depth = shared_before[i]; depth < rank_depth[i]; ++depth)
-      ++next_at_depth[depth];
-  }
   std::uint32_t nodes = 1; // then the first node of each depth below
   for (std::uint32_t &made : next_at_depth)
     nodes += std::exchange(made, nodes);
@@ -272,21 +301,8 @@ inline bool RouteIndex::may_begin_key(const unsigned char *at) const {
   return false;
 }
 
-void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners) {
-  // Keys in key order with the same first four bytes are neighbours: the
-  // filter has slots for each group.
-  std::size_t grams = 0;
-  std::string_view last;
-  bool short_keys = false;
-  for (std::uint32_t rank : winners) {
-    const std::string_view key = table_->key(rank);
-    if (key.size() < 4) {
-      short_keys = true;
-      continue;
-    }
-    grams += key.substr(0, 4) != last;
-    last = key.substr(0, 4);
-  }
+void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners,
+                               std::size_t grams, bool short_keys) {
   if (grams > 0) {
     unsigned slots_log2 = kFewestSlotsLog2;
     while (slots_log2 < kMostSlotsLog2 &&

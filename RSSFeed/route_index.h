@@ -64,8 +64,11 @@ private:
     return v.capacity() * sizeof(T);
   }
 
-  // Fills the filters with the keys that can win, ranks in key order.
-  void build_filters(const std::vector<std::uint32_t> &winners);
+  // Fills the filters with the keys that can win, ranks in key order: grams
+  // different first four bytes among those of four bytes and more, and
+  // short_keys where some are shorter.
+  void build_filters(const std::vector<std::uint32_t> &winners,
+                     std::size_t grams, bool short_keys);
   // find() with a filter of grams of 2^kSlotsLog2 slots (none where 0) and
   // one of pairs where kPairs.
   template <unsigned kSlotsLog2, bool kPairs>
@@ -90,7 +93,8 @@ private:
 
   const RouteTable *table_;
   bool empty_key_ = false; // the empty key occurs in every address
-  unsigned classes_ = 1;   // class 0: bytes in no key, NUL among them
+  unsigned classes_ = 1;   // class 0: bytes neither the trie nor the filters
+                           // tell apart, NUL among them
   std::uint8_t class_of_[256] = {};
   std::uint32_t row_of_[256] = {}; // class * classes_: a row of starts_
   std::vector<Start> starts_;      // [first byte's class * classes_ + second's]

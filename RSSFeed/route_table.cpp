@@ -52,6 +52,10 @@ std::uint64_t head_of(std::string_view key, const char *text_end) {
 
 } // namespace
 
+std::uint64_t RouteTable::head(std::size_t rank) const {
+  return head_of(text_of(sorted_[rank]), text_.data() + text_.size());
+}
+
 void RouteTable::commit() {
   // Live keys in key order; of equal keys the earliest registration first:
   // committed keys were all registered before the pending ones, and the sort
