@@ -320,7 +320,7 @@ void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners,
   auto follows = [&](std::string_view key, std::size_t gram) {
     return key.size() == gram
                ? kGramEndsAKey
-               : next_bits(class_of_[static_cast<unsigned char>(key[gram])]);
+               : next_byte_bits_[static_cast<unsigned char>(key[gram])];
   };
   for (std::uint32_t rank : winners) {
     const std::string_view key = table_->key(rank);
