@@ -87,12 +87,13 @@ void RouteTable::commit() {
 
   std::vector<Route> sorted;
   sorted.reserve(order.size());
-  std::string_view previous;
+  const SortEntry *previous = nullptr;
   for (const SortEntry &entry : order) {
-    const std::string_view key = text_of(*entry.route);
-    if (!sorted.empty() && key == previous)
+    if (previous && entry.head == previous->head &&
+        (entry.route->length < 8 ||
+         text_of(*entry.route) == text_of(*previous->route)))
       continue;
-    previous = key;
+    previous = &entry;
     sorted.push_back(*entry.route);
   }
   // The keys that no longer route leave their bytes behind: then the text
