@@ -36,8 +36,9 @@ constexpr std::size_t kChildrenForARow = 8;
 // address that repeats them, come near it.
 constexpr std::size_t kTrieStepsPerByte = 8, kTrieStepsAllowance = 256;
 
-// The leading bytes keys a and b share, as far as their heads (see
-// RouteTable::head()) go from the heads alone.
+// How many leading bytes keys a and b share: their heads (see
+// RouteTable::head()) tell where they differ, else the bytes after the
+// eighth are compared.
 std::size_t common_prefix(std::string_view a, std::uint64_t a_head,
                           std::string_view b, std::uint64_t b_head) {
   const std::size_t shorter = std::min(a.size(), b.size());
@@ -164,7 +165,8 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
   // another, and one byte further (two at least): the node there holds its
   // rank, and the rest of the key is compared with the address from its text.
   // Its neighbours in key order are the keys it shares most with.
-  // Keys in key order with the same first four bytes are neighbours: the
+  //
+  // Keys in key order with the same first four bytes are neighbours too: the
   // filter of grams gets slots for each such group.
   std::vector<std::uint32_t> winners;
   std::vector<std::uint32_t> shared_before; // bytes shared with the one before

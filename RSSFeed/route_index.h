@@ -64,9 +64,9 @@ private:
     return v.capacity() * sizeof(T);
   }
 
-  // Fills the filters with the keys that can win, ranks in key order: grams
-  // different first four bytes among those of four bytes and more, and
-  // short_keys where some are shorter.
+  // Fills the filters with the keys that can win, ranks in key order, of
+  // which those of four bytes and more begin in grams different ways, and
+  // some are shorter where short_keys.
   void build_filters(const std::vector<std::uint32_t> &winners,
                      std::size_t grams, bool short_keys);
   // find() with a filter of grams of 2^kSlotsLog2 slots (none where 0) and

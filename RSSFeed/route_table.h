@@ -40,8 +40,8 @@ public:
   }
   PluginRecord *record(std::size_t rank) const { return sorted_[rank].record; }
   // The first eight bytes of the key of this rank as a big-endian number, NUL
-  // padded: keys with different heads compare as their heads do, and share
-  // as many leading bytes as their heads.
+  // padded (keys hold no NUL): keys with different heads compare as their
+  // heads do, and share the leading bytes their heads share.
   std::uint64_t head(std::size_t rank) const;
 
   // The walk, the reference answer: the record of the first key in key order
