@@ -52,6 +52,13 @@ std::size_t common_prefix(std::string_view a, std::uint64_t a_head,
   return shared;
 }
 
+// How many of a key's first bytes the filters hold: four (the gram) for a key
+// of four bytes and more, two (the pair) for a shorter one. The byte after
+// them, where the key goes on, is the one a slot's bits tell.
+inline std::size_t filtered_bytes(std::size_t key_length) {
+  return key_length >= 4 ? 4 : 2;
+}
+
 // Four bytes as a little-endian word, whatever the processor's byte order.
 // One load: built from bytes, the word of the next place would be built from
 // this one's, which takes longer than loading it.
@@ -220,9 +227,9 @@ RouteIndex::RouteIndex(const RouteTable &table) : table_(&table) {
       ++next_at_depth[depth];
       used[static_cast<unsigned char>(key[depth])] = true;
     }
-    const std::size_t gram = key.size() >= 4 ? 4 : 2;
-    if (key.size() > gram)
-      used[static_cast<unsigned char>(key[gram])] = true;
+    const std::size_t filtered = filtered_bytes(key.size());
+    if (key.size() > filtered)
+      used[static_cast<unsigned char>(key[filtered])] = true;
   }
   for (unsigned byte = 1; byte < 256; ++byte) {
     if (!used[byte])
@@ -319,21 +326,22 @@ void RouteIndex::build_filters(const std::vector<std::uint32_t> &winners,
           : short_keys ? find_for<true, kFewestSlotsLog2>(gram_slots_log2_)
                        : find_for<false, kFewestSlotsLog2>(gram_slots_log2_);
 
-  auto follows = [&](std::string_view key, std::size_t gram) {
-    return key.size() == gram
-               ? kGramEndsAKey
-               : next_byte_bits_[static_cast<unsigned char>(key[gram])];
-  };
   for (std::uint32_t rank : winners) {
     const std::string_view key = table_->key(rank);
     const auto *bytes = reinterpret_cast<const unsigned char *>(key.data());
-    if (key.size() >= 4)
-      grams_[gram_slot(word_at(bytes), gram_slots_log2_)] |= follows(key, 4);
-    else if (key.size() >= 2)
-      pairs_[bytes[0] | bytes[1] << 8] |= follows(key, 2);
-    else
+    if (key.size() == 1) {
       for (unsigned second = 0; second < 256; ++second)
         pairs_[bytes[0] | second << 8] |= kGramEndsAKey;
+      continue;
+    }
+    const std::size_t filtered = filtered_bytes(key.size());
+    const std::uint8_t follows = key.size() == filtered
+                                     ? kGramEndsAKey
+                                     : next_byte_bits_[bytes[filtered]];
+    if (filtered == 4)
+      grams_[gram_slot(word_at(bytes), gram_slots_log2_)] |= follows;
+    else
+      pairs_[bytes[0] | bytes[1] << 8] |= follows;
   }
 }
 
