@@ -2,30 +2,39 @@
 
 #include <cstring>
 
-#include "key_list.h"
-
 namespace tavrel {
 
 void RouteTable::add(std::string_view key, PluginRecord *record) {
-  Route route{static_cast<std::uint32_t>(text_.size()),
-              static_cast<std::uint32_t>(key.size()), record};
+  const auto offset = static_cast<std::uint32_t>(text_.size());
   // Should the entry fail to fit, the bytes appended stay unused until a
   // commit writes the text again: no entry refers to them.
   text_.append(key).push_back('\0');
-  pending_.push_back(route);
+  pending_.push_back(
+      {offset, static_cast<std::uint32_t>(key.size() + 1), record});
+  ++pending_count_;
 }
 
 void RouteTable::add_list(std::string_view list, PluginRecord *record) {
-  const std::size_t base = text_.size();
-  text_.append(list).push_back('\0');
-  // Each key's end, its ";" or the NUL after the list, becomes its NUL.
-  cut_key_list(list, [&](std::string_view key) {
-    const std::size_t offset =
-        base + static_cast<std::size_t>(key.data() - list.data());
-    text_[offset + key.size()] = '\0';
-    pending_.push_back({static_cast<std::uint32_t>(offset),
-                        static_cast<std::uint32_t>(key.size()), record});
-  });
+  // The keys cut_key_list() finds: each ";" becomes the NUL that ends its
+  // key, and the piece after the last ";" is a key, given a NUL of its own,
+  // only when it is not empty.
+  const bool last_piece = !list.empty() && list.back() != ';';
+  const auto offset = static_cast<std::uint32_t>(text_.size());
+  text_.append(list);
+  if (last_piece)
+    text_.push_back('\0');
+  std::size_t keys = last_piece ? 1 : 0;
+  char *const bytes = &text_[offset];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const bool cut = bytes[i] == ';';
+    keys += cut;
+    bytes[i] = cut ? '\0' : bytes[i];
+  }
+  if (keys == 0)
+    return;
+  pending_.push_back(
+      {offset, static_cast<std::uint32_t>(text_.size() - offset), record});
+  pending_count_ += keys;
 }
 
 namespace {
@@ -52,71 +61,65 @@ std::uint64_t head_of(std::string_view key, const char *text_end) {
 
 } // namespace
 
-std::uint64_t RouteTable::head(std::size_t rank) const {
-  return head_of(text_of(sorted_[rank]), text_.data() + text_.size());
-}
-
 void RouteTable::commit() {
   // Live keys in key order; of equal keys the earliest registration first:
   // committed keys were all registered before the pending ones, and the sort
-  // of the pending ones is stable. Each entry carries its key's head, so
-  // that most comparisons are one integer comparison.
-  struct SortEntry {
-    std::uint64_t head;
-    const Route *route;
-  };
-  auto by_key = [&](const SortEntry &a, const SortEntry &b) {
+  // of the pending ones is stable. Heads make most comparisons one integer
+  // comparison.
+  auto by_key = [&](const Route &a, const Route &b) {
     if (a.head != b.head)
       return a.head < b.head;
     // Equal heads of keys shorter than eight bytes mean equal keys.
-    return a.route->length >= 8 && text_of(*a.route) < text_of(*b.route);
+    return a.length >= 8 && text_of(a) < text_of(b);
   };
-  const char *const text_end = text_.data() + text_.size();
-  std::vector<SortEntry> order(sorted_.size() + pending_.size());
-  std::size_t live = 0;
+  auto same_key = [&](const Route &a, const Route &b) {
+    return a.head == b.head && (a.length < 8 || text_of(a) == text_of(b));
+  };
+  std::vector<Route> next;
+  next.reserve(sorted_.size() + pending_count_);
   for (const Route &route : sorted_)
     if (!route.record->withdrawn)
-      order[live++] = {head_of(text_of(route), text_end), &route};
-  const auto committed_end = order.begin() + static_cast<std::ptrdiff_t>(live);
-  for (const Route &route : pending_)
-    if (!route.record->withdrawn)
-      order[live++] = {head_of(text_of(route), text_end), &route};
-  order.resize(live);
-  std::stable_sort(committed_end, order.end(), by_key);
-  std::inplace_merge(order.begin(), committed_end, order.end(), by_key);
+      next.push_back(route);
+  const std::size_t committed = next.size();
+  const char *const text_end = text_.data() + text_.size();
+  for_each_pending([&](Route route) {
+    if (!route.record->withdrawn) {
+      route.head = head_of(text_of(route), text_end);
+      next.push_back(route);
+    }
+  });
+  const auto pending_begin =
+      next.begin() + static_cast<std::ptrdiff_t>(committed);
+  // A plug-in's keys often come in key order already; then the check is all
+  // the sorting they need.
+  if (!std::is_sorted(pending_begin, next.end(), by_key))
+    std::stable_sort(pending_begin, next.end(), by_key);
+  std::inplace_merge(next.begin(), pending_begin, next.end(), by_key);
+  next.erase(std::unique(next.begin(), next.end(), same_key), next.end());
 
-  std::vector<Route> sorted;
-  sorted.reserve(order.size());
-  const SortEntry *previous = nullptr;
-  for (const SortEntry &entry : order) {
-    if (previous && entry.head == previous->head &&
-        (entry.route->length < 8 ||
-         text_of(*entry.route) == text_of(*previous->route)))
-      continue;
-    previous = &entry;
-    sorted.push_back(*entry.route);
-  }
   // The keys that no longer route leave their bytes behind: then the text
   // is written again, in key order, without them.
-  if (sorted.size() < sorted_.size() + pending_.size()) {
+  if (next.size() < sorted_.size() + pending_count_) {
     std::string text;
     text.reserve(text_.size());
-    for (Route &route : sorted) {
+    for (Route &route : next) {
       const std::string_view key = text_of(route);
       route.offset = static_cast<std::uint32_t>(text.size());
       text.append(key).push_back('\0');
     }
     text_.swap(text);
   }
-  sorted_.swap(sorted);
-  // A scan's worth of routes waiting: given back, not kept for the next.
-  std::vector<Route>().swap(pending_);
+  sorted_.swap(next);
+  // A scan's worth of lists waiting: given back, not kept for the next.
+  std::vector<PendingKeys>().swap(pending_);
+  pending_count_ = 0;
 }
 
 void RouteTable::clear() {
   std::string().swap(text_);
   std::vector<Route>().swap(sorted_);
-  std::vector<Route>().swap(pending_);
+  std::vector<PendingKeys>().swap(pending_);
+  pending_count_ = 0;
 }
 
 bool RouteTable::occurs(const Route &route, const char *url) const {
@@ -134,13 +137,17 @@ std::size_t RouteTable::first_committed(const char *url) const {
 PluginRecord *RouteTable::walk(const char *url) const {
   const std::size_t first = first_committed(url);
   const Route *best = first < sorted_.size() ? &sorted_[first] : nullptr;
+  PluginRecord *record = best ? best->record : nullptr;
+  std::string_view best_key = best ? text_of(*best) : std::string_view();
   // Not yet in order: each is weighed against the best so far; a key equal
   // to it was registered later and loses.
-  for (const Route &route : pending_) {
-    if (occurs(route, url) && (!best || text_of(route) < text_of(*best)))
-      best = &route;
-  }
-  return best ? best->record : nullptr;
+  for_each_pending([&](const Route &route) {
+    if (occurs(route, url) && (!record || text_of(route) < best_key)) {
+      record = route.record;
+      best_key = text_of(route);
+    }
+  });
+  return record;
 }
 
 } // namespace tavrel

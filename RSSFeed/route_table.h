@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ public:
   // The first eight bytes of the key of this rank as a big-endian number, NUL
   // padded (keys hold no NUL): keys with different heads compare as their
   // heads do, and share the leading bytes their heads share.
-  std::uint64_t head(std::size_t rank) const;
+  std::uint64_t head(std::size_t rank) const { return sorted_[rank].head; }
 
   // The walk, the reference answer: the record of the first key in key order
   // that occurs in url, or null. Keys of withdrawn plug-ins are passed over,
@@ -62,14 +63,23 @@ public:
   // Bytes held, for the benchmark's figures. Inline, so that the library,
   // which never asks, carries no code for it.
   std::size_t bytes() const {
-    return text_.capacity() +
-           (sorted_.capacity() + pending_.capacity()) * sizeof(Route);
+    return text_.capacity() + sorted_.capacity() * sizeof(Route) +
+           pending_.capacity() * sizeof(PendingKeys);
   }
 
 private:
   struct Route {
+    std::uint64_t head;   // as head() gives it; set by commit() only
     std::uint32_t offset; // into text_, where the key is followed by a NUL
     std::uint32_t length;
+    PluginRecord *record;
+  };
+  // Keys registered together and not yet committed: text_[offset, offset +
+  // size) holds them, each followed by a NUL. One entry per list, not per
+  // key, keeps registration to little more than copying the list.
+  struct PendingKeys {
+    std::uint32_t offset;
+    std::uint32_t size;
     PluginRecord *record;
   };
 
@@ -77,30 +87,45 @@ private:
     return std::string_view(text_.data() + route.offset, route.length);
   }
   bool occurs(const Route &route, const char *url) const;
+  // Calls visit(route) for each key not yet committed, in registration order.
+  template <typename Visit> void for_each_pending(Visit visit) const;
 
   // Every key's bytes, each followed by a NUL, and the bytes of keys no
   // longer routed until a commit that drops keys writes it again.
   std::string text_;
-  std::vector<Route> sorted_;  // key order, one entry per key
-  std::vector<Route> pending_; // registration order, not yet committed
+  std::vector<Route> sorted_; // key order, one entry per key
+  std::vector<PendingKeys> pending_;
+  std::size_t pending_count_ = 0; // keys in pending_
 };
+
+template <typename Visit> void RouteTable::for_each_pending(Visit visit) const {
+  for (const PendingKeys &keys : pending_) {
+    const std::uint32_t end = keys.offset + keys.size;
+    for (std::uint32_t offset = keys.offset; offset < end;) {
+      const auto length =
+          static_cast<std::uint32_t>(std::strlen(text_.data() + offset));
+      visit(Route{0, offset, length, keys.record});
+      offset += length + 1;
+    }
+  }
+}
 
 template <typename Visit>
 void RouteTable::for_each_occurring(const char *url, Visit visit) const {
-  std::vector<const Route *> found;
+  std::vector<Route> found;
   for (const Route &route : sorted_)
     if (occurs(route, url))
-      found.push_back(&route);
-  for (const Route &route : pending_)
+      found.push_back(route);
+  for_each_pending([&](const Route &route) {
     if (occurs(route, url))
-      found.push_back(&route);
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const Route *a, const Route *b) {
-                     return text_of(*a) < text_of(*b);
-                   });
+      found.push_back(route);
+  });
+  std::stable_sort(
+      found.begin(), found.end(),
+      [&](const Route &a, const Route &b) { return text_of(a) < text_of(b); });
   for (std::size_t i = 0; i < found.size(); ++i)
-    if (i == 0 || text_of(*found[i]) != text_of(*found[i - 1]))
-      visit(text_of(*found[i]), found[i]->record);
+    if (i == 0 || text_of(found[i]) != text_of(found[i - 1]))
+      visit(text_of(found[i]), found[i].record);
 }
 
 } // namespace tavrel

@@ -87,6 +87,25 @@ TEST(RegistryTest, ReleaseFrontUnlistsTheRecordAndItsKeysStopRouting) {
   EXPECT_EQ(keys_in_order(registry), std::vector<std::string>{"b"});
 }
 
+TEST(RegistryTest, KeysThatNoLongerRouteGiveTheirBytesBack) {
+  // Plug-ins come and go, each with a long key and a key already taken: the
+  // table holds the keys that route, not every key it was ever given.
+  tavrel::Registry registry;
+  tavrel::PluginRecord keeper;
+  registry.register_key("taken", &keeper);
+  for (int round = 0; round < 100; ++round) {
+    tavrel::PluginRecord &record = registry.begin_load();
+    registry.accept_load();
+    registry.register_key_list(std::string(200, 'a' + round % 26) + ";taken",
+                               &record);
+    registry.settle();
+    registry.withdraw_front();
+    registry.settle();
+  }
+  EXPECT_EQ(keys_in_order(registry), std::vector<std::string>{"taken"});
+  EXPECT_LT(registry.routes().bytes(), 2048u);
+}
+
 TEST(RegistryTest, EverySettleIndexesTheKeysAndEveryNewKeyDropsTheIndex) {
   tavrel::Registry registry;
   tavrel::PluginRecord record;
