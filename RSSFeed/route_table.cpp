@@ -1,6 +1,8 @@
 #include "route_table.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace tavrel {
 
@@ -59,18 +61,77 @@ std::uint64_t head_of(std::string_view key, const char *text_end) {
   return head;
 }
 
+// Below this many keys a comparison sort takes less than the radix sort's
+// counting.
+constexpr std::size_t kRadixSortFrom = 256;
+
+// Sorts [begin, end) by head, stably: a counting pass per byte of the heads,
+// the least significant first, skipping the bytes every head shares. spare
+// has room for as many entries.
+template <typename Entry>
+void sort_by_heads(Entry *begin, Entry *end, Entry *spare) {
+  const auto count = static_cast<std::size_t>(end - begin);
+  std::uint32_t at[8][256] = {};
+  for (const Entry *entry = begin; entry != end; ++entry)
+    for (unsigned byte = 0; byte < 8; ++byte)
+      ++at[byte][entry->head >> 8 * byte & 0xFF];
+  Entry *from = begin, *to = spare;
+  for (unsigned byte = 0; byte < 8; ++byte) {
+    std::uint32_t *place = at[byte];
+    if (place[from->head >> 8 * byte & 0xFF] == count)
+      continue;
+    std::uint32_t first = 0;
+    for (unsigned value = 0; value < 256; ++value)
+      place[value] = std::exchange(first, first + place[value]);
+    for (const Entry *entry = from; entry != from + count; ++entry)
+      to[place[entry->head >> 8 * byte & 0xFF]++] = *entry;
+    std::swap(from, to);
+  }
+  if (from != begin)
+    std::copy(from, from + count, begin);
+}
+
 } // namespace
+
+bool RouteTable::in_key_order(const Route &a, const Route &b) const {
+  if (a.head != b.head)
+    return a.head < b.head;
+  // Equal heads of keys shorter than eight bytes mean equal keys.
+  return a.length >= 8 && text_of(a) < text_of(b);
+}
+
+void RouteTable::sort_routes(Route *begin, Route *end) const {
+  auto by_key = [this](const Route &a, const Route &b) {
+    return in_key_order(a, b);
+  };
+  // Keys often come in key order already (one plug-in's list, say); then
+  // the check is all the sorting they need.
+  if (std::is_sorted(begin, end, by_key))
+    return;
+  const auto count = static_cast<std::size_t>(end - begin);
+  if (count < kRadixSortFrom) {
+    std::stable_sort(begin, end, by_key);
+    return;
+  }
+  std::unique_ptr<Route[]> spare(new Route[count]);
+  sort_by_heads(begin, end, spare.get());
+  // Then keys of eight bytes and more with the same head, by their text.
+  for (Route *run = begin; run != end;) {
+    Route *run_end = run + 1;
+    while (run_end != end && run_end->head == run->head)
+      ++run_end;
+    if (run_end - run > 1 && run->length >= 8)
+      std::stable_sort(run, run_end, by_key);
+    run = run_end;
+  }
+}
 
 void RouteTable::commit() {
   // Live keys in key order; of equal keys the earliest registration first:
   // committed keys were all registered before the pending ones, and the sort
-  // of the pending ones is stable. Heads make most comparisons one integer
-  // comparison.
-  auto by_key = [&](const Route &a, const Route &b) {
-    if (a.head != b.head)
-      return a.head < b.head;
-    // Equal heads of keys shorter than eight bytes mean equal keys.
-    return a.length >= 8 && text_of(a) < text_of(b);
+  // of the pending ones is stable.
+  auto by_key = [this](const Route &a, const Route &b) {
+    return in_key_order(a, b);
   };
   auto same_key = [&](const Route &a, const Route &b) {
     return a.head == b.head && (a.length < 8 || text_of(a) == text_of(b));
@@ -88,12 +149,9 @@ void RouteTable::commit() {
       next.push_back(route);
     }
   });
+  sort_routes(next.data() + committed, next.data() + next.size());
   const auto pending_begin =
       next.begin() + static_cast<std::ptrdiff_t>(committed);
-  // A plug-in's keys often come in key order already; then the check is all
-  // the sorting they need.
-  if (!std::is_sorted(pending_begin, next.end(), by_key))
-    std::stable_sort(pending_begin, next.end(), by_key);
   std::inplace_merge(next.begin(), pending_begin, next.end(), by_key);
   next.erase(std::unique(next.begin(), next.end(), same_key), next.end());
 

@@ -38,12 +38,28 @@ std::string random_key(std::mt19937 &random) {
   return key;
 }
 
-TEST(KeyOrderTest, TheTableKeepsTheRuleAroundTheEightByteHead) {
+struct KeyOrderCase {
+  int keys; // before the two fixed ones
+  int rounds;
+};
+
+void PrintTo(const KeyOrderCase &c, std::ostream *out) {
+  *out << c.keys << " keys";
+}
+
+class KeyOrderTest : public ::testing::TestWithParam<KeyOrderCase> {};
+
+// A few keys are sorted by comparison, many by their heads' bytes.
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyOrderTest,
+                         ::testing::Values(KeyOrderCase{24, 200},
+                                           KeyOrderCase{1200, 10}));
+
+TEST_P(KeyOrderTest, TheTableKeepsTheRuleAroundTheEightByteHead) {
   std::mt19937 random(20261212);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < GetParam().rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<std::string> keys;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < GetParam().keys; ++i)
       keys.push_back(random_key(random));
     keys.push_back("abcdefgh"); // exactly the head, and one past it
     keys.push_back("abcdefghX");
