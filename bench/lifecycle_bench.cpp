@@ -4,6 +4,9 @@
 //
 //   tavrel_lifecycle_bench [--quick] PLUGIN_FILE [COUNT...]
 //
+// Each count takes the best of at least eleven rounds, and of as many as fit
+// in a second: a scan of a few plug-ins, over in a millisecond, gets as many
+// chances to show its floor as a long one. Bare loads and scans alternate.
 // --quick measures once: the test suite's run.
 #include <algorithm>
 #include <chrono>
@@ -83,9 +86,11 @@ void library(const std::string &folder, std::size_t count, Times &times) {
 } // namespace
 
 int main(int argc, char **argv) {
-  int rounds = 11, first = 1;
+  int least_rounds = 11, first = 1;
+  double least_seconds = 1;
   if (argc > 1 && std::string(argv[1]) == "--quick") {
-    rounds = 1;
+    least_rounds = 1;
+    least_seconds = 0;
     first = 2;
   }
   if (argc <= first) {
@@ -116,7 +121,10 @@ int main(int argc, char **argv) {
       files.push_back((folder / name).u8string());
     }
     Times bare_times, library_times;
-    for (int round = 0; round < rounds; ++round) {
+    const Clock::time_point start = Clock::now();
+    for (int round = 0;
+         round < least_rounds || seconds_since(start) < least_seconds;
+         ++round) {
       bare(files, bare_times);
       library(folder.u8string() + tavrel::platform::kPathSeparator, count,
               library_times);
