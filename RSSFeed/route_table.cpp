@@ -61,9 +61,9 @@ std::uint64_t head_of(std::string_view key, const char *text_end) {
   return head;
 }
 
-// Below this many keys a comparison sort takes less than the radix sort's
+// Below this many keys a comparison sort takes no longer than the radix sort's
 // counting.
-constexpr std::size_t kRadixSortFrom = 256;
+constexpr std::size_t kRadixSortFrom = 1024;
 
 // Sorts [begin, end) by head, stably: a counting pass per byte of the heads,
 // the least significant first, skipping the bytes every head shares. spare

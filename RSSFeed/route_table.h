@@ -17,9 +17,9 @@ namespace tavrel {
 
 class RouteTable {
 public:
-  // Registers key for record. The key joins the table in key order at the
-  // next commit(); until then the walk below takes it into account as well.
-  // The first registration of a key keeps it.
+  // Registers key, which holds no NUL, for record. The key joins the table in
+  // key order at the next commit(); until then the walk below takes it into
+  // account as well. The first registration of a key keeps it.
   void add(std::string_view key, PluginRecord *record);
   // Registers each key of a ";"-separated list for record, as
   // cut_key_list() cuts it, with one copy of the list's bytes.

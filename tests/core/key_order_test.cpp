@@ -52,7 +52,7 @@ class KeyOrderTest : public ::testing::TestWithParam<KeyOrderCase> {};
 // A few keys are sorted by comparison, many by their heads' bytes.
 INSTANTIATE_TEST_SUITE_P(Sizes, KeyOrderTest,
                          ::testing::Values(KeyOrderCase{24, 200},
-                                           KeyOrderCase{1200, 10}));
+                                           KeyOrderCase{2400, 5}));
 
 TEST_P(KeyOrderTest, TheTableKeepsTheRuleAroundTheEightByteHead) {
   std::mt19937 random(20261212);
