@@ -1,6 +1,8 @@
 // libFuzzer target: the index against the walk on a key table and an address
 // taken from the input. The input is NUL-separated pieces: the address, then
-// the keys (repeats and the empty key included).
+// the keys (repeats and the empty key included). Each key is also taken as a
+// plug-in's ";"-separated list, by a table of its own: that table must route
+// as one given the list's keys one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "key_list.h"
 #include "route_index.h"
 #include "route_table.h"
 
@@ -30,6 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   const tavrel::PluginRecord *pending = table.walk(url.c_str());
   table.commit();
   const tavrel::PluginRecord *walked = table.walk(url.c_str());
+
+  tavrel::RouteTable lists, cut;
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    lists.add_list(pieces[i], &records[i]);
+    tavrel::cut_key_list(
+        pieces[i], [&](std::string_view key) { cut.add(key, &records[i]); });
+  }
+  const tavrel::PluginRecord *list_pending = lists.walk(url.c_str());
+  if (list_pending != cut.walk(url.c_str()))
+    std::abort();
+  lists.commit();
+  cut.commit();
+  if (lists.size() != cut.size())
+    std::abort();
+  for (std::size_t rank = 0; rank < lists.size(); ++rank)
+    if (lists.key(rank) != cut.key(rank) ||
+        lists.record(rank) != cut.record(rank))
+      std::abort();
+
   const tavrel::RouteIndex index(table);
   const std::uint32_t rank = index.find(url.c_str());
   const tavrel::PluginRecord *found =
