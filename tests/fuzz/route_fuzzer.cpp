@@ -34,24 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   table.commit();
   const tavrel::PluginRecord *walked = table.walk(url.c_str());
 
-  tavrel::RouteTable lists, cut;
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    lists.add_list(pieces[i], &records[i]);
-    tavrel::cut_key_list(
-        pieces[i], [&](std::string_view key) { cut.add(key, &records[i]); });
-  }
-  const tavrel::PluginRecord *list_pending = lists.walk(url.c_str());
-  if (list_pending != cut.walk(url.c_str()))
-    std::abort();
-  lists.commit();
-  cut.commit();
-  if (lists.size() != cut.size())
-    std::abort();
-  for (std::size_t rank = 0; rank < lists.size(); ++rank)
-    if (lists.key(rank) != cut.key(rank) ||
-        lists.record(rank) != cut.record(rank))
-      std::abort();
-
   const tavrel::RouteIndex index(table);
   const std::uint32_t rank = index.find(url.c_str());
   const tavrel::PluginRecord *found =
@@ -61,6 +43,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                  static_cast<const void *>(found),
                  static_cast<const void *>(walked),
                  static_cast<const void *>(pending));
+    std::abort();
+  }
+
+  tavrel::RouteTable lists, cut;
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    lists.add_list(pieces[i], &records[i]);
+    tavrel::cut_key_list(
+        pieces[i], [&](std::string_view key) { cut.add(key, &records[i]); });
+  }
+  const tavrel::PluginRecord *list_pending = lists.walk(url.c_str());
+  if (list_pending != cut.walk(url.c_str())) {
+    std::fprintf(stderr, "a waiting list routes unlike its keys\n");
+    std::abort();
+  }
+  lists.commit();
+  cut.commit();
+  bool same = lists.size() == cut.size();
+  for (std::size_t i = 0; same && i < lists.size(); ++i)
+    same = lists.key(i) == cut.key(i) && lists.record(i) == cut.record(i);
+  if (!same) {
+    std::fprintf(stderr, "the lists commit other keys than theirs\n");
     std::abort();
   }
   return 0;
