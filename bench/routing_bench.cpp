@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,22 @@ void expect_same(const char *what, const KeySet &set, std::size_t length,
 void bench_key_set(const KeySet &set, std::vector<Row> &rows,
                    std::vector<std::string> &notes) {
   std::vector<tavrel::PluginRecord> records(set.keys.size());
-  tavrel::Registry registry;
-  for (std::size_t i = 0; i < set.keys.size(); ++i)
-    registry.register_key(set.keys[i], &records[i]);
-  const auto start = Clock::now();
-  registry.settle();
-  const double settle_ms =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  // The fastest of as many builds as runs of a row: one build alone times
+  // the first touch of its memory as much as the work.
+  std::unique_ptr<tavrel::Registry> built;
+  double settle_ms = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    built = std::make_unique<tavrel::Registry>();
+    for (std::size_t i = 0; i < set.keys.size(); ++i)
+      built->register_key(set.keys[i], &records[i]);
+    const auto start = Clock::now();
+    built->settle();
+    settle_ms =
+        std::min(settle_ms,
+                 std::chrono::duration<double, std::milli>(Clock::now() - start)
+                     .count());
+  }
+  const tavrel::Registry &registry = *built;
   const tavrel::RouteIndex *index = registry.index();
   const std::size_t bytes =
       registry.routes().bytes() + (index ? index->bytes() : 0);
