@@ -93,11 +93,16 @@ void sort_by_heads(Entry *begin, Entry *end, Entry *spare) {
 
 } // namespace
 
+// Equal heads of keys shorter than eight bytes mean equal keys: only longer
+// keys with equal heads need their text compared.
 bool RouteTable::in_key_order(const Route &a, const Route &b) const {
   if (a.head != b.head)
     return a.head < b.head;
-  // Equal heads of keys shorter than eight bytes mean equal keys.
   return a.length >= 8 && text_of(a) < text_of(b);
+}
+
+bool RouteTable::same_key(const Route &a, const Route &b) const {
+  return a.head == b.head && (a.length < 8 || text_of(a) == text_of(b));
 }
 
 void RouteTable::sort_routes(Route *begin, Route *end) const {
@@ -133,9 +138,6 @@ void RouteTable::commit() {
   auto by_key = [this](const Route &a, const Route &b) {
     return in_key_order(a, b);
   };
-  auto same_key = [&](const Route &a, const Route &b) {
-    return a.head == b.head && (a.length < 8 || text_of(a) == text_of(b));
-  };
   std::vector<Route> next;
   next.reserve(sorted_.size() + pending_count_);
   for (const Route &route : sorted_)
@@ -153,7 +155,11 @@ void RouteTable::commit() {
   const auto pending_begin =
       next.begin() + static_cast<std::ptrdiff_t>(committed);
   std::inplace_merge(next.begin(), pending_begin, next.end(), by_key);
-  next.erase(std::unique(next.begin(), next.end(), same_key), next.end());
+  next.erase(std::unique(next.begin(), next.end(),
+                         [this](const Route &a, const Route &b) {
+                           return same_key(a, b);
+                         }),
+             next.end());
 
   // The keys that no longer route leave their bytes behind: then the text
   // is written again, in key order, without them.

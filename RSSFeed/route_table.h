@@ -87,8 +87,10 @@ private:
     return std::string_view(text_.data() + route.offset, route.length);
   }
   bool occurs(const Route &route, const char *url) const;
-  // Whether a sorts before b: their heads tell, unless they are equal.
+  // Whether a sorts before b, and whether they are the same key: their heads
+  // tell, unless they are equal.
   bool in_key_order(const Route &a, const Route &b) const;
+  bool same_key(const Route &a, const Route &b) const;
   // Sorts [begin, end) into key order, stably.
   void sort_routes(Route *begin, Route *end) const;
   // Calls visit(route) for each key not yet committed, in registration order.
