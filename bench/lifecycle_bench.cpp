@@ -6,7 +6,10 @@
 //
 // Each count takes the best of at least eleven rounds, and of as many as fit
 // in a second: a scan of a few plug-ins, over in a millisecond, gets as many
-// chances to show its floor as a long one. Bare loads and scans alternate.
+// chances to show its floor as a long one. Bare loads and scans alternate,
+// and each round's scan is also weighed against the bare loads just before
+// it: the median of those ratios follows the best times' ratio, without the
+// chance of one lucky round on either side.
 // --quick measures once: the test suite's run.
 #include <algorithm>
 #include <chrono>
@@ -32,8 +35,22 @@ double seconds_since(Clock::time_point start) {
 }
 
 struct Times {
-  double load = 1e30, unload = 1e30;
+  double load = 0, unload = 0;
 };
+
+struct Best {
+  Times times{1e30, 1e30};
+  void keep(const Times &round) {
+    times.load = std::min(times.load, round.load);
+    times.unload = std::min(times.unload, round.unload);
+  }
+};
+
+double median(std::vector<double> values) {
+  const auto middle = values.begin() + values.size() / 2;
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
 
 // The platform's share of a scan and a teardown, without the registry.
 void bare(const std::vector<std::string> &files, Times &times) {
@@ -52,13 +69,13 @@ void bare(const std::vector<std::string> &files, Times &times) {
     info.cbSize = sizeof info;
     records[i].GetPluginInfo(&info);
   }
-  times.load = std::min(times.load, seconds_since(start));
+  times.load = seconds_since(start);
   start = Clock::now();
   for (tavrel::PluginRecord &record : records) {
     record.StopPlugin();
     tavrel::platform::unload_library(record.module);
   }
-  times.unload = std::min(times.unload, seconds_since(start));
+  times.unload = seconds_since(start);
 }
 
 struct Nobody final : tavrel::ScanObserver {};
@@ -68,7 +85,7 @@ void library(const std::string &folder, std::size_t count, Times &times) {
   Nobody nobody;
   auto start = Clock::now();
   tavrel::scan_folder(registry, folder.c_str(), nobody);
-  times.load = std::min(times.load, seconds_since(start));
+  times.load = seconds_since(start);
   // Thirty keys each, all of them distinct.
   if (registry.plugin_count() != count ||
       registry.routes().size() != 30 * count) {
@@ -80,7 +97,7 @@ void library(const std::string &folder, std::size_t count, Times &times) {
   }
   start = Clock::now();
   tavrel::tear_down(registry);
-  times.unload = std::min(times.unload, seconds_since(start));
+  times.unload = seconds_since(start);
 }
 
 } // namespace
@@ -105,8 +122,9 @@ int main(int argc, char **argv) {
   if (counts.empty())
     counts = {1, 34, 334};
 
-  std::printf("%8s %10s %10s %7s %11s %11s %7s\n", "plug-ins", "bare ms",
-              "scan ms", "ratio", "unload ms", "teardown ms", "ratio");
+  std::printf("%8s %10s %10s %7s %7s %11s %11s %7s\n", "plug-ins", "bare ms",
+              "scan ms", "ratio", "median", "unload ms", "teardown ms",
+              "ratio");
   for (std::size_t count : counts) {
     const fs::path folder =
         fs::temp_directory_path() / ("tavrel-bench-" + std::to_string(count));
@@ -120,19 +138,27 @@ int main(int argc, char **argv) {
       fs::copy_file(plugin, folder / name);
       files.push_back((folder / name).u8string());
     }
-    Times bare_times, library_times;
+    Best bare_best, library_best;
+    std::vector<double> round_ratios;
     const Clock::time_point start = Clock::now();
     for (int round = 0;
          round < least_rounds || seconds_since(start) < least_seconds;
          ++round) {
+      Times bare_times, library_times;
       bare(files, bare_times);
       library(folder.u8string() + tavrel::platform::kPathSeparator, count,
               library_times);
+      bare_best.keep(bare_times);
+      library_best.keep(library_times);
+      round_ratios.push_back(library_times.load / bare_times.load);
     }
-    std::printf("%8u %10.2f %10.2f %7.2f %11.2f %11.2f %7.2f\n",
+    const Times &bare_times = bare_best.times;
+    const Times &library_times = library_best.times;
+    std::printf("%8u %10.2f %10.2f %7.2f %7.2f %11.2f %11.2f %7.2f\n",
                 static_cast<unsigned>(count), bare_times.load * 1e3,
                 library_times.load * 1e3, library_times.load / bare_times.load,
-                bare_times.unload * 1e3, library_times.unload * 1e3,
+                median(round_ratios), bare_times.unload * 1e3,
+                library_times.unload * 1e3,
                 library_times.unload / bare_times.unload);
     fs::remove_all(folder);
   }
